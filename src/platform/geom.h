@@ -83,6 +83,17 @@ struct Color {
   }
 };
 
+/// An axis-aligned rectangle: top-left corner and size (window pixels, or world units where said).
+struct Rect {
+  float x = 0;
+  float y = 0;
+  float w = 0;
+  float h = 0;
+  /// Whether the point lies inside (edges included).
+  constexpr bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + w && p.y <= y + h; }
+  friend constexpr bool operator==(const Rect&, const Rect&) = default;
+};
+
 /// A 2D affine transform: p' = (a c; b d) p + (tx, ty).
 struct Affine2 {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
