@@ -187,6 +187,11 @@ TEST(Json, FloatFieldsAcceptEveryJsonNumberForm) {
       {R"({"f":2.5e-1})", 0.25f},    {R"({"f":1e-50})", 0.f},        {R"({"f":-1e-50})", -0.f},
       {R"({"f":-0.0})", -0.f},       {R"({"f":16777217})", 16777216.f},
       {R"({"f":123456789012345678901234567890})", 1.2345679e29f},
+      // Decimals just off a midpoint between two floats, which a detour through double would
+      // round onto the midpoint and then to the wrong neighbour.
+      {R"({"f":1.000000059604644775390625000001})", 1.00000012f},
+      {R"({"f":1.000000178813934326171874999999})", 1.00000012f},
+      {R"({"f":3.40282356779733661637539395458142568e38})", 3.4028235e38f},
   };
   for (const Case& c : cases) {
     auto back = fromJson<OneFloat>(c.text);

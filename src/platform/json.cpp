@@ -320,7 +320,24 @@ bool JsonIn::read(float& out) const {
     case NodeKind::Int: out = static_cast<float>(n->i); return true;
     case NodeKind::UInt: out = static_cast<float>(n->u); return true;
     case NodeKind::Float: {
-      // Rounded once, from the decimal text: going through double could round twice.
+      // The double is the decimal rounded once. Rounding it again to float gives the float
+      // nearest the decimal unless the double sits exactly on a midpoint between two floats
+      // (midpoints are doubles, so rounding to double can land on one but never cross one);
+      // that rare tie, and values beyond float range, are read again from the decimal text.
+      double d = n->d;
+      if (std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())) {
+        auto f = static_cast<float>(d);
+        if (static_cast<double>(f) == d) {
+          out = f;
+          return true;
+        }
+        float g = std::nextafter(f, static_cast<float>(d) < d ? std::numeric_limits<float>::infinity()
+                                                              : -std::numeric_limits<float>::infinity());
+        if ((static_cast<double>(f) + static_cast<double>(g)) / 2 != d) {
+          out = f;
+          return true;
+        }
+      }
       std::string_view text = tree_->text(n->a, n->b);
       float v = 0;
       auto r = std::from_chars(text.data(), text.data() + text.size(), v);
