@@ -1,0 +1,96 @@
+// The glass's three sensors, which decide the level.
+//
+// `GlassFill` (inside the glass) catches free water (tag "DynamicParticle"): each catch re-tags the
+// particle "InGlassWater", slows it and lightens it; every catch up to the 100th re-arms the
+// stalled-water `Check` 5 seconds later; the 101st wins: stars from the ink left, the happy face,
+// the win sound and effects, the level-over step, and `nextScene` 2 seconds later stores the result
+// and opens the level-complete panel. `ObstacleInGlass` marks the level as failed when an object
+// tagged "Obstacle" enters; from then on nothing is counted. `GlassOut` (around the glass) gives
+// spilled water its full weight back, and runs the interstitial cadence at level start.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace brim {
+
+class GameManager;
+
+/// Tag of water caught by the glass.
+inline constexpr const char* kCaughtTag = "InGlassWater";
+/// Tag of objects that fail the level when they fall into the glass.
+inline constexpr const char* kObstacleTag = "Obstacle";
+/// Particles caught to win.
+inline constexpr int kWinCount = 101;
+/// Index of the level-complete panel among the children of "Canvas".
+inline constexpr int kLevelCompletePanelIndex = 10;
+/// Index of the first of the panel's three star pictures.
+inline constexpr int kPanelFirstStarIndex = 2;
+
+/// Stars earned for the ink left (0 to 1): 3 from 75 %, 2 from 50 %, 1 from 25 %, else 0.
+int starsForInk(float ink);
+/// The star string after winning `level` (1-based) with `stars`: a longer record is kept, a
+/// shorter one is padded; unchanged when the level already holds as many stars or more.
+std::string mergeStars(const std::string& starCount, int level, int stars);
+
+/// The fill sensor: counts the water that arrives and declares the win.
+class GlassFill : public Component {
+ public:
+  /// The fill sensor of the current scene (one per process), or nullptr.
+  static GlassFill* instance;
+
+  /// The scene's play controller, set at scene start.
+  Ref<GameManager> gm;
+  /// Water particles caught so far.
+  int trigCont = 0;
+  /// The ink left (0 to 1), copied here by the drawing.
+  float penCapacity = 0;
+  /// The hint objects, handed over at level start and shown by the hint command.
+  std::vector<Ref<Entity>> Hints;
+  /// Stars earned, 0 to 3.
+  int Star = 0;
+  /// An obstacle is in the glass: nothing more is counted.
+  bool hasLevelFailed = false;
+  /// The level is won.
+  bool hasLevelWon = false;
+
+  /// Creation: registers as `instance` when no live one is registered.
+  void awake() override;
+  /// Scene start: finds the play controller, clears the failed and won flags.
+  void start() override;
+  /// Fill sensor entry: catching and the win.
+  void onSensorEnter(Collider& other) override;
+  /// Unregisters.
+  void onDestroy() override;
+
+  /// The stalled-water restart (run as a delayed call): retry counted, the scene reloads.
+  void Check();
+  /// Schedules Check 8 seconds later (the tap has closed).
+  void ResetLevel();
+  /// Stores the result and opens the level-complete panel (2 seconds after the win).
+  void nextScene();
+
+ private:
+  void showFace(bool happy);
+  void playWinEffects();
+};
+
+/// The obstacle sensor: an obstacle in the glass fails the level.
+class ObstacleInGlass : public Component {
+ public:
+  /// Obstacle sensor entry.
+  void onSensorEnter(Collider& other) override;
+};
+
+/// The outer sensor: spilled water falls at full weight again; runs the interstitial cadence.
+class GlassOut : public Component {
+ public:
+  /// Level start: the interstitial cadence.
+  void start() override;
+  /// Outer sensor entry.
+  void onSensorEnter(Collider& other) override;
+};
+
+}  // namespace brim
