@@ -1,0 +1,83 @@
+#include "platform/settings.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/json.h"
+#include "platform/log.h"
+
+namespace brim {
+namespace {
+
+struct State {
+  std::mutex mutex;
+  bool loaded = false;
+  Settings values;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// Why the values cannot be used, or nothing when they can.
+std::optional<std::string> invalid(const Settings& s) {
+  if (!(std::isfinite(s.frameRate) && s.frameRate >= 1 && s.frameRate <= 1000)) {
+    return "frameRate must be between 1 and 1000";
+  }
+  return std::nullopt;
+}
+
+Settings load() {
+  std::filesystem::path path = settingsPath();
+  auto rejected = [&](const std::string& why) {
+    log::warn("Settings file " + path.string() + " is not valid; using defaults (" + why + ")");
+    return Settings{};
+  };
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return Settings{};
+  std::optional<std::string> text = files::readText(path);
+  if (!text) return rejected("cannot be read");
+  JsonError error;
+  std::optional<Settings> values = fromJson<Settings>(*text, &error);
+  if (!values) return rejected(error.message);
+  if (auto why = invalid(*values)) return rejected(*why);
+  return *values;
+}
+
+}  // namespace
+
+std::filesystem::path settingsPath() {
+  if (const char* env = std::getenv("BRIMLET_SETTINGS"); env && *env) return env;
+  return files::configFolder() / "settings.json";
+}
+
+const Settings& settings() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  if (!s.loaded) {
+    s.values = load();
+    s.loaded = true;
+  }
+  return s.values;
+}
+
+void overrideSettings(const Settings& values) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.values = values;
+  s.loaded = true;
+}
+
+void resetSettings() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.values = Settings{};
+  s.loaded = false;
+}
+
+}  // namespace brim
