@@ -68,7 +68,7 @@ fs::path homeFolder() {
 }
 
 // Resolves one per-user folder by the XDG rules: our own variable, then the XDG variable (only
-// an absolute path counts, as the XDG specification says), then the default under home.
+// an absolute path counts, as the XDG base directory rules say), then the default under home.
 fs::path xdgFolder(fs::path Overrides::*which, const char* ownVar, const char* xdgVar,
                    const char* homeDefault) {
   fs::path folder = overrideOf(which);

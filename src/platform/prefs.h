@@ -1,4 +1,4 @@
-// The player state store (spec Part 3.1): a persistent map from a text key to an integer or a
+// The player state store: a persistent map from a text key to an integer or a
 // text, kept in a SQLite database in the data folder.
 //
 // - One row per key with its kind. A key read with the other kind than it was last written
