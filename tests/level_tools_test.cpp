@@ -1,0 +1,162 @@
+// The level tools (`brimlet levels check|fmt|info`), run in-process with captured output.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "level_data/level_database.h"
+#include "level_tools.h"
+
+using namespace brim;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+// Runs a levels command with standard input, output and error redirected to strings.
+Result run(const std::vector<std::string>& args, const std::string& input = {}) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  auto* oldIn = std::cin.rdbuf(in.rdbuf());
+  auto* oldOut = std::cout.rdbuf(out.rdbuf());
+  auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+  std::cin.clear();
+  int status = runLevelsCommand(args);
+  std::cin.rdbuf(oldIn);
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  std::cin.clear();
+  return {status, out.str(), err.str()};
+}
+
+class LevelTools : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(testing::TempDir()) / "brim-levels-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string file(const std::string& name, const std::string& text) {
+    fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  fs::path dir_;
+};
+
+const char* kPretty = R"({
+  "levelInfo": [
+    { "tap": { "pos": { "x": 1.5, "y": 3 }, "dir": 2 },
+      "glassPos": { "x": -1, "y": -3.5 },
+      "allObjects": [ { "objType": 10, "pos": { "x": 0, "y": 0.5 }, "rot": 45, "scale": { "x": 2, "y": 0.5 } } ],
+      "levelHint": [ { "x": 1, "y": 2 }, { "x": -0.25, "y": 0 } ] },
+    { "glassPos": { "x": 0, "y": -3 }, "levelHint": [ { "x": 0, "y": 0 } ] }
+  ]
+}
+)";
+
+TEST_F(LevelTools, CheckReportsCountsAndProblems) {
+  Result ok = run({"check", file("ok.json", kPretty)});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_NE(ok.out.find(": 2 levels"), std::string::npos) << ok.out;
+  EXPECT_EQ(ok.err, "");
+
+  std::string bad = file("bad.json",
+                         R"({"levelInfo":[{"allObjects":[{"objType":14},{"objType":13},{"objType":-1}],)"
+                         R"("levelHint":[{"x":0,"y":0}]},{"levelHint":[]}]})");
+  Result problems = run({"check", bad});
+  EXPECT_EQ(problems.status, 1);
+  EXPECT_NE(problems.out.find(": 2 levels"), std::string::npos);
+  EXPECT_NE(problems.err.find("level 1: object 1 has kind 14, outside 0 to 13"), std::string::npos)
+      << problems.err;
+  EXPECT_NE(problems.err.find("level 1: object 3 has kind -1"), std::string::npos);
+  EXPECT_EQ(problems.err.find("object 2"), std::string::npos) << "kind 13 is valid";
+  EXPECT_NE(problems.err.find("level 2: the hint line is empty"), std::string::npos);
+
+  Result syntax = run({"check", file("cut.json", "{\n  \"levelInfo\": [\n    {\"tap\": ")});
+  EXPECT_EQ(syntax.status, 1);
+  EXPECT_NE(syntax.err.find("line 3, column"), std::string::npos) << syntax.err;
+
+  Result type = run({"check", file("type.json", R"({"levelInfo":[{"glassPos":{"x":"1"}}]})")});
+  EXPECT_EQ(type.status, 1);
+  EXPECT_NE(type.err.find("levelInfo[0].glassPos.x"), std::string::npos) << type.err;
+
+  Result empty = run({"check", file("empty.json", R"({"levelInfo":[]})")});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.out.find(": 0 levels"), std::string::npos);
+
+  Result missing = run({"check", (dir_ / "absent.json").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+TEST_F(LevelTools, CheckTakesSeveralFilesAndStandardInput) {
+  Result r = run({"check", file("a.json", kPretty), "-"}, R"({"levelInfo":[{"levelHint":[{"x":0,"y":0}]}]})");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("a.json: 2 levels"), std::string::npos);
+  EXPECT_NE(r.out.find("-: 1 level\n"), std::string::npos) << r.out;
+  Result oneBad = run({"check", "-", file("b.json", kPretty)}, "garbage");
+  EXPECT_EQ(oneBad.status, 1);
+  EXPECT_NE(oneBad.out.find("b.json: 2 levels"), std::string::npos) << "later files are still checked";
+}
+
+TEST_F(LevelTools, FmtPrintsTheCanonicalForm) {
+  Result r = run({"fmt", file("p.json", kPretty)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto db = parseLevelDatabase(kPretty);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(r.out, writeLevelDatabase(*db) + "\n");
+  Result again = run({"fmt", "-"}, r.out);
+  EXPECT_EQ(again.out, r.out) << "fmt of canonical text changes nothing";
+  Result bad = run({"fmt", "-"}, "{\"levelInfo\":[");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+}
+
+TEST_F(LevelTools, InfoPrintsOneLevel) {
+  std::string f = file("p.json", kPretty);
+  Result r = run({"info", f, "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "level 1 of 2\n"
+            "tap: pos (1.5, 3), dir 2 (Left)\n"
+            "glass: pos (-1, -3.5)\n"
+            "objects: 1\n"
+            "  1. rotator (10): pos (0, 0.5), rot 45, scale (2, 0.5)\n"
+            "hint: 2 points\n"
+            "  1. (1, 2)\n"
+            "  2. (-0.25, 0)\n");
+  Result second = run({"info", "-", "2"}, kPretty);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_NE(second.out.find("tap: pos (0, 0), dir 0 (Right)"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("objects: 0\n"), std::string::npos);
+  for (const char* n : {"0", "3", "-1"}) {
+    Result out = run({"info", f, n});
+    EXPECT_EQ(out.status, 1) << n;
+    EXPECT_NE(out.err.find("no level"), std::string::npos);
+  }
+  EXPECT_EQ(run({"info", f, "two"}).status, 2);
+  EXPECT_EQ(run({"info", f, "1x"}).status, 2);
+}
+
+TEST_F(LevelTools, UsageErrors) {
+  EXPECT_EQ(run({}).status, 2);
+  EXPECT_EQ(run({"check"}).status, 2);
+  EXPECT_EQ(run({"fmt"}).status, 2);
+  EXPECT_EQ(run({"info", "x.json"}).status, 2);
+  Result r = run({"frobnicate", "x"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("usage: brimlet levels"), std::string::npos);
+}
+
+}  // namespace
