@@ -370,6 +370,32 @@ TEST(Json, MalformedDocumentsGiveNoRecord) {
   }
 }
 
+TEST(Json, MangledDocumentsNeverCrash) {
+  const std::string valid = toJson(sampleTree());
+  std::mt19937 rng(99);
+  const char pieces[] = "{}[]\":,0-1e.5 \\nulltruefalse\x80\xFF\0";
+  for (int n = 0; n < 5000; ++n) {
+    std::string text = valid;
+    for (int edits = 1 + static_cast<int>(rng() % 4); edits > 0; --edits) {
+      std::size_t at = rng() % (text.size() + 1);
+      char c = pieces[rng() % (sizeof pieces - 1)];
+      switch (rng() % 3) {
+        case 0: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+        case 1: if (at < text.size()) text.erase(at, 1 + rng() % 8); break;
+        default: if (at < text.size()) text[at] = c; break;
+      }
+    }
+    JsonError error;
+    auto r = fromJson<Tree>(text, &error);
+    if (r) {
+      auto again = fromJson<Tree>(toJson(*r));  // whatever was read writes and reads back
+      ASSERT_TRUE(again) << text;
+    } else {
+      ASSERT_FALSE(error.message.empty()) << text;
+    }
+  }
+}
+
 TEST(Json, SyntaxErrorReportsItsPosition) {
   struct Case {
     std::string text;
