@@ -82,6 +82,7 @@ class Camera : public Component, public CameraDef {
   void onDestroy() override;
 
  private:
+  friend class Renderer;
   Renderer* owner_ = nullptr;
 };
 
@@ -208,6 +209,7 @@ class TrailRenderer : public RenderComponent, public TrailDef {
     double t;
   };
   std::vector<Pt> pts_;
+  double now_ = 0;
 };
 
 /// Particle effect settings (a burst of confetti or sparkles).
