@@ -152,13 +152,14 @@ class GameManager : public Component {
   void showInk();
   void hidePencil();
   void setWobble(bool on);
+  void drawStep(Vec3 W, Vec2 P);
   void addSegment(Vec2 a, Vec2 b);
-  void checkObstacles(Vec3 w, Vec2 p);
+  void checkObstacles(Vec3 W, Vec2 P);
   void blockDrawing();
-  void resumeDrawing();
-  void releaseLine();
-  void startPhysics();
   Entity* createPredictionLine(Entity& from);
+  void resumeDrawing();
+  void releaseStep();
+  void startPhysics();
 
   float inkWithoutSlider_ = 1;  // the ink when the scene gives no slider
 };

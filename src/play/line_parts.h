@@ -21,9 +21,9 @@ inline constexpr const char* kPredictLineName = "PreDictLine";
 /// Sorting order of a segment's polyline from its first frame on.
 inline constexpr int kSegmentSortingOrder = 3;
 
-/// The material shared by every drawn line: its colour property "_Color" tints them all.
+/// The material shared by every drawn line: its colour property "_Color" colours them all.
 struct LineMaterial {
-  Color color{1, 1, 1, 1};  ///< "_Color": multiplies each line's own tint
+  Color color{1, 1, 1, 1};  ///< "_Color": the colour of every line that uses the material
 };
 
 /// The pointer's world position (depth 0) through the main camera; false when there is no camera.
@@ -34,8 +34,8 @@ class LineRendParent : public Component {
  public:
   /// The shared material (none: the renderer's own colours stay as they are).
   std::shared_ptr<const LineMaterial> material;
-  /// The line's own tint: its colour is the material's colour times this (prediction: alpha 0.5).
-  Color tint{1, 1, 1, 1};
+  /// The line's own alpha: it is drawn in the material's colour with this alpha (prediction 0.5).
+  float alpha = 1;
 
   /// Takes the polyline renderer of its own object.
   void start() override;
