@@ -1,0 +1,247 @@
+// Audio on SDL_mixer: the device, clip conversion to the device format, channels owned by sources,
+// and the muted bookkeeping used without a device.
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/log.h"
+
+namespace brim {
+
+namespace {
+
+std::atomic<std::uint64_t> nextClipId{1};
+std::atomic<std::uint64_t> nextSourceId{1};
+
+int mixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Clips
+
+AudioClip AudioClip::fromSamples(std::vector<std::int16_t> samples, int channels, int sampleRate,
+                                 std::string name) {
+  if ((channels != 1 && channels != 2) || sampleRate <= 0 || samples.empty() ||
+      samples.size() % static_cast<std::size_t>(channels) != 0)
+    return {};
+  auto d = std::make_shared<Data>();
+  d->samples = std::move(samples);
+  d->channels = channels;
+  d->rate = sampleRate;
+  d->name = std::move(name);
+  d->id = nextClipId.fetch_add(1);
+  AudioClip c;
+  c.d_ = std::move(d);
+  return c;
+}
+
+const std::vector<std::int16_t>& AudioClip::samples() const {
+  static const std::vector<std::int16_t> none;
+  return d_ ? d_->samples : none;
+}
+
+const std::string& AudioClip::name() const {
+  static const std::string none;
+  return d_ ? d_->name : none;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The device
+
+struct Audio::Impl {
+  int rate = 44100;
+  Uint16 format = AUDIO_S16SYS;
+  int channels = 2;
+  struct Converted {
+    std::vector<Uint8> bytes;
+    Mix_Chunk* chunk = nullptr;
+  };
+  std::unordered_map<std::uint64_t, Converted> chunks;  // clip id -> chunk in the device format
+  std::vector<std::uint64_t> owners;                    // mixer channel -> source number (0: none)
+
+  Mix_Chunk* chunkFor(const AudioClip& clip) {
+    auto it = chunks.find(clip.id());
+    if (it != chunks.end()) return it->second.chunk;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels()), clip.sampleRate(), format,
+                          static_cast<Uint8>(channels), rate) < 0)
+      return nullptr;
+    Converted c;
+    std::size_t len = clip.samples().size() * sizeof(std::int16_t);
+    c.bytes.resize(len * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(c.bytes.data(), clip.samples().data(), len);
+    if (cvt.needed) {
+      cvt.buf = c.bytes.data();
+      cvt.len = static_cast<int>(len);
+      if (SDL_ConvertAudio(&cvt) < 0) return nullptr;
+      c.bytes.resize(static_cast<std::size_t>(cvt.len_cvt));
+    }
+    c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
+    if (!c.chunk) return nullptr;
+    Mix_Chunk* out = c.chunk;
+    chunks.emplace(clip.id(), std::move(c));
+    return out;
+  }
+};
+
+Audio::Audio(const AudioDef& def) : impl_(std::make_unique<Impl>()) {
+  if (def.mute) {
+    log::info("Audio muted: no sound device is used");
+    return;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log::info("Audio muted: no sound device");
+    return;
+  }
+  if (Mix_OpenAudio(def.sampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    log::info("Audio muted: no sound device");
+    return;
+  }
+  int freq = 0, ch = 0;
+  Uint16 fmt = 0;
+  Mix_QuerySpec(&freq, &fmt, &ch);
+  impl_->rate = freq;
+  impl_->format = fmt;
+  impl_->channels = ch;
+  int n = Mix_AllocateChannels(std::max(1, def.mixChannels));
+  impl_->owners.assign(static_cast<std::size_t>(n), 0);
+  open_ = true;
+}
+
+Audio::~Audio() { close(); }
+
+void Audio::close() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (auto& [id, c] : impl_->chunks) Mix_FreeChunk(c.chunk);
+  impl_->chunks.clear();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  open_ = false;
+}
+
+void Audio::shutdown(Engine&) { close(); }
+
+void Audio::setMasterVolume(float v) {
+  float old = master_;
+  master_ = std::clamp(v, 0.0f, 1.0f);
+  if (!open_ || old <= 0) return;
+  // Rescale the sounds under way.
+  for (std::size_t ch = 0; ch < impl_->owners.size(); ++ch)
+    if (impl_->owners[ch]) {
+      int cur = Mix_Volume(static_cast<int>(ch), -1);
+      Mix_Volume(static_cast<int>(ch), static_cast<int>(cur * master_ / old + 0.5f));
+    }
+}
+
+int Audio::startClip(const AudioClip& clip, bool loop, float volume, std::uint64_t owner) {
+  if (!open_ || !clip.valid()) return -1;
+  Mix_Chunk* chunk = impl_->chunkFor(clip);
+  if (!chunk) {
+    log::warn("Audio clip could not be converted: " + clip.name());
+    return -1;
+  }
+  int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  if (ch < 0 || static_cast<std::size_t>(ch) >= impl_->owners.size()) return -1;
+  impl_->owners[static_cast<std::size_t>(ch)] = owner;
+  Mix_Volume(ch, mixVolume(volume * master_));
+  return ch;
+}
+
+void Audio::haltChannel(int channel, std::uint64_t owner) {
+  if (!open_ || channel < 0 || static_cast<std::size_t>(channel) >= impl_->owners.size()) return;
+  if (impl_->owners[static_cast<std::size_t>(channel)] != owner) return;
+  Mix_HaltChannel(channel);
+  impl_->owners[static_cast<std::size_t>(channel)] = 0;
+}
+
+void Audio::setChannelVolume(int channel, float volume, std::uint64_t owner) {
+  if (!open_ || channel < 0 || static_cast<std::size_t>(channel) >= impl_->owners.size()) return;
+  if (impl_->owners[static_cast<std::size_t>(channel)] != owner) return;
+  Mix_Volume(channel, mixVolume(volume * master_));
+}
+
+bool Audio::channelPlaying(int channel, std::uint64_t owner) const {
+  if (!open_ || channel < 0 || static_cast<std::size_t>(channel) >= impl_->owners.size()) return false;
+  return impl_->owners[static_cast<std::size_t>(channel)] == owner && Mix_Playing(channel) != 0;
+}
+
+Audio& audio() {
+  Engine& e = engine();
+  if (auto* a = e.subsystem<Audio>()) return *a;
+  return *e.addSubsystem(std::make_unique<Audio>());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sources
+
+std::uint64_t AudioSource::nextId() { return nextSourceId.fetch_add(1); }
+
+void AudioSource::play() {
+  if (!isActiveAndEnabled()) return;
+  Audio& a = audio();
+  if (channel_ >= 0) a.haltChannel(channel_, id_);
+  channel_ = -1;
+  playing_ = false;
+  if (!clip.valid()) return;
+  volume = std::clamp(volume, 0.0f, 1.0f);
+  channel_ = a.startClip(clip, loop, volume, id_);
+  applied_ = volume;
+  playing_ = true;
+  started_ = clocks().realTime;
+  clipLength_ = clip.length();
+  clipLoops_ = loop;
+}
+
+void AudioSource::stop() {
+  if (channel_ >= 0 && Engine::exists())
+    if (Audio* a = engine().subsystem<Audio>()) a->haltChannel(channel_, id_);
+  channel_ = -1;
+  playing_ = false;
+}
+
+bool AudioSource::isPlaying() const {
+  if (!playing_) return false;
+  if (!clipLoops_ && clocks().realTime - started_ >= clipLength_) return false;
+  if (channel_ >= 0 && Engine::exists()) {
+    Audio* a = engine().subsystem<Audio>();
+    if (!a || !a->channelPlaying(channel_, id_)) return false;
+  }
+  return true;
+}
+
+void AudioSource::setVolume(float v) {
+  volume = std::clamp(v, 0.0f, 1.0f);
+  applied_ = volume;
+  if (channel_ >= 0 && Engine::exists())
+    if (Audio* a = engine().subsystem<Audio>()) a->setChannelVolume(channel_, volume, id_);
+}
+
+void AudioSource::update() {
+  if (channel_ >= 0 && volume != applied_) setVolume(volume);
+}
+
+float AudioSource::time() const {
+  if (!isPlaying()) return 0;
+  double t = clocks().realTime - started_;
+  if (clipLoops_ && clipLength_ > 0) t = std::fmod(t, static_cast<double>(clipLength_));
+  return static_cast<float>(t);
+}
+
+void AudioSource::onEnable() {
+  if (playOnAwake) play();
+}
+
+void AudioSource::onDisable() { stop(); }
+
+void AudioSource::onDestroy() { stop(); }
+
+}  // namespace brim
