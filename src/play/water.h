@@ -75,6 +75,9 @@ class DynamicParticle : public Component {
 
   /// Turns the particle into vapour now (what touching "Hot" does).
   void becomeVapour();
+
+ private:
+  Vec2 baseScale_{1, 1};  // own scale factors when it turned to vapour
 };
 
 }  // namespace brim
