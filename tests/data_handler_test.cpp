@@ -16,6 +16,7 @@
 
 #include "level_data/data_handler.h"
 #include "level_data/level_database.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -539,6 +540,84 @@ TEST_F(DataHandlerTest, UnlockAllWritesOneKeyPerFrame) {
   runner_->frames(3);
   EXPECT_EQ(unlockedCount(), 0);
   EXPECT_FALSE(prefs().hasKey(levelUnlockKey(0)));
+}
+
+}  // namespace
+
+namespace {
+
+// The music player: an AudioSource on the data holder's entity, muted (no sound device needed).
+class DataHandlerMusic : public DataHandlerTest {
+ protected:
+  DataHandler* holderWithMusic() {
+    engine_->addSubsystem(std::make_unique<Audio>(AudioDef{.mute = true}));
+    std::vector<std::int16_t> tone(44100 * 4, 1000);  // 4 s, so it is still playing when looked at
+    engine_->beginBuild();
+    Entity* e = engine_->create("DataHandler");
+    music_ = e->add<AudioSource>(AudioSourceDef{.clip = AudioClip::fromSamples(tone, 1), .loop = true,
+                                                .volume = 0.8f});
+    auto* h = e->add<DataHandler>();
+    engine_->endBuild();
+    return h;
+  }
+  AudioSource* music_ = nullptr;
+};
+
+TEST_F(DataHandlerMusic, StartAppliesTheMusicSetting) {
+  struct Case {
+    int bgm;  // -1: absent
+    bool plays;
+  };
+  for (Case c : {Case{-1, true}, Case{0, true}, Case{1, false}, Case{5, false}}) {
+    SCOPED_TRACE(c.bgm);
+    newEngine();
+    prefs().deleteAll();
+    if (c.bgm >= 0) prefs().setInt(keys::BGM, c.bgm);
+    holderWithMusic();
+    runner_->frame();
+    EXPECT_EQ(music_->enabled(), c.plays);
+    EXPECT_EQ(music_->isPlaying(), c.plays);
+  }
+}
+
+TEST_F(DataHandlerMusic, SwitchingBackOnRestartsTheTrack) {
+  DataHandler* h = holderWithMusic();
+  runner_->frame();
+  runner_->frames(60);
+  EXPECT_GT(music_->time(), 0.9f);
+  h->BackGroundMusic();  // still on: starts again from the beginning
+  EXPECT_LT(music_->time(), 0.05f);
+  runner_->frames(30);
+  prefs().setInt(keys::BGM, 1);
+  h->BackGroundMusic();
+  EXPECT_FALSE(music_->enabled());
+  EXPECT_FALSE(music_->isPlaying());
+  music_->play();
+  EXPECT_FALSE(music_->isPlaying()) << "stays stopped while switched off";
+  prefs().setInt(keys::BGM, 0);
+  h->BackGroundMusic();
+  EXPECT_TRUE(music_->isPlaying());
+  EXPECT_LT(music_->time(), 0.05f);
+}
+
+TEST_F(DataHandlerMusic, VolumeLevels) {
+  DataHandler* h = holderWithMusic();
+  runner_->frame();
+  EXPECT_FLOAT_EQ(music_->volume, 0.8f) << "the scene's start volume until the first ad";
+  h->StopVolume();
+  EXPECT_FLOAT_EQ(music_->volume, 0);
+  h->IncreaseVolume();
+  EXPECT_FLOAT_EQ(music_->volume, 0.6f);
+  h->DecreaseVolume();
+  EXPECT_FLOAT_EQ(music_->volume, 0.2f);
+  prefs().setInt(keys::BGM, 1);
+  h->BackGroundMusic();
+  EXPECT_FLOAT_EQ(music_->volume, 0.2f) << "the switch leaves the volume alone";
+  // Without a music player the operations do nothing.
+  engine_->destroy(music_);
+  runner_->frame();
+  h->BackGroundMusic();
+  h->IncreaseVolume();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "level_data/data_handler.h"
 
 #include "level_data/level_database.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -168,9 +169,29 @@ Task DataHandler::UnlockLevel() {
   }
 }
 
-void DataHandler::BackGroundMusic() {}
-void DataHandler::IncreaseVolume() {}
-void DataHandler::DecreaseVolume() {}
-void DataHandler::StopVolume() {}
+// The music player is the AudioSource on the data holder's entity; without one these do nothing.
+
+void DataHandler::BackGroundMusic() {
+  AudioSource* music = entity().get<AudioSource>();
+  if (!music) return;
+  if (prefs().getInt(keys::BGM) != 0) {
+    music->setEnabled(false);
+    return;
+  }
+  music->setEnabled(true);
+  music->play();  // from the beginning, also when it was already playing
+}
+
+void DataHandler::IncreaseVolume() {
+  if (AudioSource* music = entity().get<AudioSource>()) music->setVolume(kMusicVolumeHigh);
+}
+
+void DataHandler::DecreaseVolume() {
+  if (AudioSource* music = entity().get<AudioSource>()) music->setVolume(kMusicVolumeLow);
+}
+
+void DataHandler::StopVolume() {
+  if (AudioSource* music = entity().get<AudioSource>()) music->setVolume(0);
+}
 
 }  // namespace brim

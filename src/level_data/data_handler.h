@@ -5,7 +5,8 @@
 // discarded), then the first live instance wins (`Data`) and survives scene changes; a later copy
 // destroys its own entity. Start step: the star string from "StarCountFB", the music setting, the
 // level database (the saved download when it is usable, otherwise the built-in resource), then,
-// when a game service address is set, one update check.
+// when a game service address is set, one update check. The music player is an AudioSource on
+// the same entity.
 //
 // The update check asks the game service for its database version; a new version is downloaded,
 // checked, saved to the data folder and recorded under "JsonVersionNo". A download that is not a
@@ -47,6 +48,11 @@ inline constexpr const char* kDownloadRefusedLog =
 /// Log line when the download could not be saved.
 inline constexpr const char* kDownloadNotSavedLog =
     "DataHandler: the downloaded level database could not be saved; it serves this run only";
+
+/// Music volume after an ad closes.
+inline constexpr float kMusicVolumeHigh = 0.6f;
+/// The lowered music volume.
+inline constexpr float kMusicVolumeLow = 0.2f;
 
 /// The persistent data holder.
 class DataHandler : public Component {
