@@ -284,3 +284,64 @@ TEST(EngineTransform, WorldPlacementGoesThroughParents) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// A task awaiting an HTTP request, driven by the loop like the game (the HTTP client is polled in
+// the event step of each frame).
+
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/platform_setup.h"
+#include "platform/http.h"
+
+namespace {
+
+class Fetcher : public brim::Component {
+ public:
+  std::string body;
+  bool failed = false;
+  int stage = 0;
+  brim::Task fetch(std::string url) {
+    stage = 1;
+    brim::HttpRequest req = brim::httpGet(std::move(url));
+    co_await req;
+    failed = req.failed();
+    body = req.text();
+    stage = 2;
+  }
+};
+
+TEST(EngineHttp, TaskResumesWhenTheRequestHasFinished) {
+  httplib::Server server;
+  server.Get("/gameservices/brimlet/brimlet_version.php",
+             [](const httplib::Request&, httplib::Response& res) { res.set_content("v7", "text/plain"); });
+  server.set_keep_alive_max_count(1);  // close after the reply, so stopping does not wait
+  int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { server.listen_after_bind(); });
+
+  {
+    brim::Engine e;
+    brim::app::installPlatform(e, {.window = {.headless = true}, .audio = false, .render = false});
+    brim::Runner run(e, 1.0f / 60);
+    auto* f = e.create("f")->add<Fetcher>();
+    f->startTask(f->fetch("http://127.0.0.1:" + std::to_string(port) +
+                          "/gameservices/brimlet/brimlet_version.php"));
+    EXPECT_EQ(f->stage, 1);
+    // Real network time passes between frames; the loop never blocks on it.
+    for (int i = 0; i < 3000 && f->stage != 2; ++i) {
+      run.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(f->stage, 2);
+    EXPECT_FALSE(f->failed);
+    EXPECT_EQ(f->body, "v7");
+  }
+  server.stop();
+  serving.join();
+}
+
+}  // namespace
