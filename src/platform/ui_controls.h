@@ -85,7 +85,7 @@ enum class VAlign { Top, Middle, Bottom };
 
 /// Settings of a text label.
 struct LabelDef {
-  std::string text;                       ///< UTF-8; "\n" breaks lines
+  std::string text{};                     ///< UTF-8; "\n" breaks lines
   float fontSize = 40;                    ///< design units (line height of the font)
   Color color{0.2f, 0.2f, 0.2f, 1};       ///< text colour
   bool bold = false;                      ///< DejaVu Sans Bold instead of regular
@@ -249,7 +249,7 @@ class Slider final : public UiElement {
 
 /// Settings of a text entry field.
 struct TextFieldDef {
-  std::string text;                          ///< starting text
+  std::string text{};                        ///< starting text
   std::string placeholder = "Enter text..."; ///< shown while the text is empty
   int maxLength = 0;                         ///< in characters (code points); 0 = no limit
   float fontSize = 40;                       ///< design units
