@@ -174,6 +174,11 @@ bool Audio::channelPlaying(int channel, std::uint64_t owner) const {
   return impl_->owners[static_cast<std::size_t>(channel)] == owner && Mix_Playing(channel) != 0;
 }
 
+bool Audio::channelBusy(int channel) const {
+  if (!open_ || channel < 0 || static_cast<std::size_t>(channel) >= impl_->owners.size()) return false;
+  return Mix_Playing(channel) != 0;
+}
+
 Audio& audio() {
   Engine& e = engine();
   if (auto* a = e.subsystem<Audio>()) return *a;

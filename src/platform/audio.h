@@ -87,6 +87,8 @@ class Audio : public Subsystem {
   void setChannelVolume(int channel, float volume, std::uint64_t owner);
   /// Whether `owner` still holds the channel and it is sounding.
   bool channelPlaying(int channel, std::uint64_t owner) const;
+  /// Whether the mixer channel is sounding, whoever started it (false when muted).
+  bool channelBusy(int channel) const;
 
   void shutdown(Engine& engine) override;
 
@@ -127,6 +129,8 @@ class AudioSource : public Component, public AudioSourceDef {
   void setVolume(float v);
   /// Seconds since play() (0 when stopped).
   float time() const;
+  /// The mixer channel of the sound under way (-1: none, as when muted).
+  int channel() const { return channel_; }
 
   void onEnable() override;
   /// Applies a changed `volume` field to the sound under way.
