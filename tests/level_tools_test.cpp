@@ -1,7 +1,11 @@
 // The level tools (`brimlet levels check|fmt|info`), run in-process with captured output.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,7 @@
 
 #include "level_data/level_database.h"
 #include "level_tools.h"
+#include "platform/files.h"
 
 using namespace brim;
 namespace fs = std::filesystem;
@@ -157,6 +162,37 @@ TEST_F(LevelTools, UsageErrors) {
   Result r = run({"frobnicate", "x"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("usage: brimlet levels"), std::string::npos);
+}
+
+// The same tools through the game binary, as `brimlet levels ...` (argv only, no shell).
+TEST_F(LevelTools, GameBinaryRunsThem) {
+  auto spawn = [&](std::vector<std::string> args, const std::string& outFile) {
+    std::vector<char*> argv;
+    std::string binary = BRIMLET_BINARY;
+    argv.push_back(binary.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), ::environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out = (dir_ / "out.txt").string();
+  std::string builtIn = std::string(BRIMLET_ASSET_DIR) + "/Resources/AllLevel_Databse.json";
+  EXPECT_EQ(spawn({"levels", "check", builtIn}, out), 0);
+  EXPECT_NE(files::readText(out).value_or("").find(": 5 levels"), std::string::npos);
+  EXPECT_EQ(spawn({"levels", "check", file("bad.json", "{\"levelInfo\":[{}]}")}, out), 1);
+  EXPECT_EQ(spawn({"levels", "fmt", builtIn}, out), 0);
+  EXPECT_EQ(files::readText(out).value_or(""), files::readText(builtIn).value_or("-"));
+  EXPECT_EQ(spawn({"levels", "info", builtIn, "2"}, out), 0);
+  EXPECT_EQ(files::readText(out).value_or("").rfind("level 2 of 5\n", 0), 0u);
 }
 
 }  // namespace
