@@ -258,7 +258,7 @@ TEST_F(UiTest, TheTopmostTargetTakesThePress) {
   EXPECT_EQ(above, 2);
 }
 
-class ScrollTest : public UiTest {
+class UiScrollTest : public UiTest {
  protected:
   ScrollView* view = nullptr;
   RectTransform* content = nullptr;
@@ -276,7 +276,7 @@ class ScrollTest : public UiTest {
   }
 };
 
-TEST_F(ScrollTest, NormalisedPositionMapsToTheContentOffsetAndClamps) {
+TEST_F(UiScrollTest, NormalisedPositionMapsToTheContentOffsetAndClamps) {
   build(9540);  // 100 levels: (100 / 3 + 1) * 280 + 20
   ASSERT_FLOAT_EQ(view->scrollRange(), 8540);
   struct Case {
@@ -298,7 +298,7 @@ TEST_F(ScrollTest, NormalisedPositionMapsToTheContentOffsetAndClamps) {
   EXPECT_NEAR(view->verticalNormalizedPosition(), 0.75f, 1e-4f);
 }
 
-TEST_F(ScrollTest, ContentThatFitsDoesNotMove) {
+TEST_F(UiScrollTest, ContentThatFitsDoesNotMove) {
   build(800);
   EXPECT_EQ(view->scrollRange(), 0);
   view->setVerticalNormalizedPosition(0);
@@ -306,7 +306,7 @@ TEST_F(ScrollTest, ContentThatFitsDoesNotMove) {
   EXPECT_EQ(view->contentOffset(), 0);
 }
 
-TEST_F(ScrollTest, DraggingScrollsAndTakesThePressFromTheButtonUnderIt) {
+TEST_F(UiScrollTest, DraggingScrollsAndTakesThePressFromTheButtonUnderIt) {
   build(5000, ScrollViewDef{.inertia = false});
   int clicks = 0;
   button("Level", &content->entity(), {100, 100, 200, 200}, &clicks);
@@ -339,7 +339,7 @@ TEST_F(ScrollTest, DraggingScrollsAndTakesThePressFromTheButtonUnderIt) {
   EXPECT_EQ(ui().hitTest({100, 100 - 500}), nullptr);
 }
 
-TEST_F(ScrollTest, AFlungListGlidesSlowsDownAndStopsInRange) {
+TEST_F(UiScrollTest, AFlungListGlidesSlowsDownAndStopsInRange) {
   build(20000);
   auto fling = [&] {
     press({100, 450});
