@@ -126,7 +126,7 @@ void Renderer::Impl::drawWorld() {
         widths.push_back(lerp(t->startWidth, t->endWidth, a) * proj.ppu);
         cols.push_back(lerp(t->startColor, t->endColor, a));
       }
-      sdl::strokePolyline(mesh, pts, widths, cols, 4);
+      sdl::strokePolyline(mesh, pts, widths, cols, 0);  // thin ribbons: bevel joins, flat ends
     } else if (auto* pe = dynamic_cast<ParticleEffect*>(c)) {
       SDL_Texture* tex = upload(pe->texture);
       useTexture(tex);
