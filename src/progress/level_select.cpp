@@ -1,0 +1,190 @@
+#include "progress/level_select.h"
+
+#include <charconv>
+
+#include "level_data/data_handler.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "progress/keys.h"
+#include "progress/pictures.h"
+#include "progress/progress_hooks.h"
+#include "progress/scenes.h"
+
+namespace brim {
+namespace {
+
+// Children of a level button, by index.
+constexpr std::size_t kLabelChild = 0;
+constexpr std::size_t kStarsChild = 1;
+
+void showChild(Entity* parent, std::size_t i, bool on) {
+  if (!parent) return;
+  if (Entity* c = parent->child(i)) c->setActive(on);
+}
+
+void showAllChildren(Entity* parent, bool on) {
+  if (!parent) return;
+  for (Entity* c : parent->children()) c->setActive(on);
+}
+
+}  // namespace
+
+Vec2 levelContainerSize(int maxLevel) {
+  return {kLevelContainerWidth, float(maxLevel / 3 + 1) * kLevelRowHeight + 20};
+}
+
+float levelListScrollPosition(int highestUnlockLevel, int maxLevel) {
+  int rows = maxLevel / 3;
+  // With fewer than three levels there is no row to scroll by: the list stays at the top.
+  if (rows <= 0) return 1;
+  return 1 - float(highestUnlockLevel / 3) / float(rows);
+}
+
+int starDigit(const std::string& starCount, int level) {
+  if (level < 1 || static_cast<std::size_t>(level - 1) >= starCount.size()) return 0;
+  char c = starCount[static_cast<std::size_t>(level - 1)];
+  // The service may send any character: one that is not a digit shows no stars.
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// LevelCounter
+
+void LevelCounter::start() {
+  levelScrollView = entity().getInParent<ScrollView>();
+  int maxLevel = DataHandler::Data ? DataHandler::Data->maxLevel : 0;
+  sizeContainer(maxLevel);
+  Entity* container = levelContainer.get();
+  for (int i = 1; i <= maxLevel; ++i) {
+    Entity* button = engine().instantiate(levelButtonTemplate);
+    if (!button) break;  // unknown template: logged by the engine once
+    button->setParent(container, false);
+    button->setLocalScale({kLevelButtonScale, kLevelButtonScale, 1});
+    button->setName(std::to_string(i));
+  }
+  sizeContainer(maxLevel);
+  if (ScrollView* view = levelScrollView.get())
+    view->setVerticalNormalizedPosition(
+        levelListScrollPosition(prefs().getInt(keys::HighestUnlockLevel), maxLevel));
+}
+
+ScrollView* LevelCounter::scrollView() const { return levelScrollView.get(); }
+
+void LevelCounter::sizeContainer(int maxLevel) {
+  Entity* container = levelContainer.get();
+  if (!container) return;
+  if (auto* rt = container->get<RectTransform>()) {
+    Vec2 size = levelContainerSize(maxLevel);
+    rt->setSize(size.x, size.y);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// LockedLevels
+
+int LockedLevels::levelNumber() const {
+  const std::string& name = entity().name();
+  int n = 0;
+  auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+  if (ec != std::errc{} || end != name.data() + name.size() || n < 0) return 0;
+  return n;
+}
+
+void LockedLevels::start() {
+  Entity* stars = entity().child(kStarsChild);
+  if (stars) stars->setLocalScale({1, 1, 1});
+  prefs().setInt(levelUnlockKey(1), 1);
+  showChild(stars, 2, false);
+  showChild(stars, 1, false);
+  showChild(stars, 0, false);
+  UnLockLevels();
+}
+
+void LockedLevels::update() {
+  // A developer shortcut: one stray key press would erase a player's progress.
+  if (!settings().developerTools) return;
+  if (input().keyDown(Key::Delete)) {
+    prefs().deleteAll();
+    log::info(kDeveloperWipeLog);
+  }
+}
+
+void LockedLevels::UnLockLevels() {
+  const std::string empty;
+  const std::string& stars = DataHandler::Data ? DataHandler::Data->starCount : empty;
+  int n = levelNumber();
+  int d = starDigit(stars, n);
+  bool open = prefs().getInt(entity().name()) == 1 ||
+              (n >= 1 && static_cast<std::size_t>(n - 1) <= stars.size());
+
+  auto* button = entity().get<Button>();
+  auto* image = entity().get<Image>();
+  Entity* labelEntity = entity().child(kLabelChild);
+  Entity* starBox = entity().child(kStarsChild);
+  if (!open) {
+    if (button) button->setInteractable(false);
+    if (image) image->setTexture(pictures::load(kLevelLockPicture));
+    if (labelEntity) labelEntity->setActive(false);
+    return;
+  }
+  if (image) image->setTexture(pictures::load(kLevelUnlockPicture));
+  if (labelEntity) {
+    if (auto* label = labelEntity->get<Label>()) {
+      label->setText(entity().name());
+      label->setColor({1, 1, 1, 1});
+    }
+    labelEntity->setActive(true);
+  }
+  if (button) button->setInteractable(true);
+  switch (d) {
+    case 0: showAllChildren(starBox, false); break;
+    case 1: showChild(starBox, 0, true); break;
+    case 2:
+      showChild(starBox, 0, true);
+      showChild(starBox, 1, true);
+      break;
+    case 3: showAllChildren(starBox, true); break;
+    default: break;  // above 3: the stars stay as the set-up left them (hidden)
+  }
+}
+
+void LockedLevels::LevelMenu() {
+  if (!DataHandler::Data) return;
+  DataHandler::Data->currentLevel = levelNumber();
+  engine().loadScene(scenes::kLevelIndex);
+  if (progress_hooks::levelStarted) progress_hooks::levelStarted(device::appVersion(), entity().name());
+}
+
+// ---------------------------------------------------------------------------------------------
+// UnlockAllLevels
+
+void UnlockAllLevels::UnlockLevels(int levelCount) {
+  (void)levelCount;
+  if (deletePrefs) prefs().deleteAll();
+  if (unlockAll) startTask(unlockEveryLevel());
+}
+
+Task UnlockAllLevels::unlockEveryLevel() {
+  // The level count is read again before every key: a download may change it meanwhile.
+  for (int i = 1; DataHandler::Data && i <= DataHandler::Data->maxLevel; ++i) {
+    prefs().setInt(levelUnlockKey(i), 1);
+    co_await NextFrame{};
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// LevelTextSet
+
+std::string levelTitle(int level) { return "L e v e l  " + std::to_string(level); }
+
+void LevelTextSet::start() {
+  if (auto* label = entity().get<Label>())
+    label->setText(levelTitle(DataHandler::Data ? DataHandler::Data->currentLevel : 0));
+}
+
+}  // namespace brim

@@ -1,0 +1,105 @@
+// The level list of "LevelMenu", its level buttons, the level unlocker and the level title.
+//
+// `LevelCounter` builds one button per level of the level database into a 900-wide container
+// (three to a row) and scrolls the list to the row of the level most recently won. Each button
+// (`LockedLevels`, named with its level number) opens when every earlier level carries a star digit
+// or when its per-level unlock key holds 1, shows the level's best stars, and starts the level in
+// the level scene when tapped. `UnlockAllLevels` wipes the store and/or opens every level;
+// `LevelTextSet` writes the level scene's title.
+//
+// Notes: a list of fewer than three levels stays at the top (the row formula has no rows to divide
+// by). A star character that is not a decimal digit shows no stars but still counts toward the
+// length of the star string. The Delete key wipes the player state store only when the developer
+// tools are switched on in the settings.
+#pragma once
+
+#include <string>
+
+#include "platform/geom.h"
+#include "platform/scene.h"
+#include "platform/task.h"
+
+namespace brim {
+
+class ScrollView;
+
+/// Width of the level container in design units.
+inline constexpr float kLevelContainerWidth = 900;
+/// Height of one row of three level buttons in the container.
+inline constexpr float kLevelRowHeight = 280;
+/// Local scale of each level button in the container.
+inline constexpr float kLevelButtonScale = 2;
+/// Picture of an open level button.
+inline constexpr const char* kLevelUnlockPicture = "LevelUnlock";
+/// Picture of a locked level button.
+inline constexpr const char* kLevelLockPicture = "LevelLock";
+/// Log line when the developer Delete key wipes the player state store.
+inline constexpr const char* kDeveloperWipeLog = "Level list: Delete key pressed; player state store wiped";
+
+/// The container size for `maxLevel` levels: 900 by (maxLevel / 3 + 1) * 280 + 20.
+Vec2 levelContainerSize(int maxLevel);
+/// The list's normalised scroll position (1 = top) for the level most recently won: the top for
+/// fewer than three levels, else 1 - (highest / 3) / (maxLevel / 3) in rows.
+float levelListScrollPosition(int highestUnlockLevel, int maxLevel);
+/// The star count shown for `level` (1-based) by the star string: its digit's value, or 0 when the
+/// string is shorter or the character is not a decimal digit.
+int starDigit(const std::string& starCount, int level);
+
+/// Builds the level list when "LevelMenu" starts.
+class LevelCounter : public Component {
+ public:
+  /// Name of the level-button template.
+  std::string levelButtonTemplate;
+  /// The parent that receives the buttons (its layout makes rows of three).
+  Ref<Entity> levelContainer;
+
+  /// Finds the scroll view, sizes the container, creates the buttons and scrolls the list.
+  void start() override;
+  /// The scroll view found at start (nullptr before or without one).
+  ScrollView* scrollView() const;
+
+ private:
+  void sizeContainer(int maxLevel);
+  Ref<ScrollView> levelScrollView;
+};
+
+/// One level button; its level number is its entity's name.
+class LockedLevels : public Component {
+ public:
+  /// Button set-up: star container reset, level 1 opened, stars hidden, then UnLockLevels.
+  void start() override;
+  /// The developer Delete key (only with the developer tools on).
+  void update() override;
+  /// Shows the button open (number, stars) or locked, from the player state.
+  void UnLockLevels();
+  /// The tap command: plays this level.
+  void LevelMenu();
+  /// The level number parsed from the entity's name (0 when it is not a number).
+  int levelNumber() const;
+};
+
+/// Wipes the store and/or opens every level, for a control in a scene.
+class UnlockAllLevels : public Component {
+ public:
+  /// Wipe the player state store when UnlockLevels runs.
+  bool deletePrefs = false;
+  /// Open every level when UnlockLevels runs.
+  bool unlockAll = false;
+  /// Runs the wipe and the unlock-all task as the flags say; `levelCount` is not used.
+  void UnlockLevels(int levelCount);
+
+ private:
+  Task unlockEveryLevel();
+};
+
+/// The level scene's title label: "L e v e l  " and the level number.
+class LevelTextSet : public Component {
+ public:
+  /// Sets the label on this entity.
+  void start() override;
+};
+
+/// The level title text for a level number.
+std::string levelTitle(int level);
+
+}  // namespace brim
