@@ -1,0 +1,27 @@
+#include "app/game_scenes.h"
+
+#include "app/level_scene.h"
+#include "app/menu_art.h"
+#include "platform/engine.h"
+#include "progress/button_manager.h"
+#include "progress/scenes.h"
+
+namespace brim {
+
+void registerGameScenes(Engine& engine) {
+  menu_art::registerMenuPictures();
+  registerMenuTemplates(engine);
+  engine.registerScene(scenes::kStart, scenes::kStartIndex, buildStartScene);
+  engine.registerScene(scenes::kMainMenu, scenes::kMainMenuIndex, buildMainMenu);
+  engine.registerScene(scenes::kLevel, scenes::kLevelIndex, buildLevelScene);
+  engine.registerScene(scenes::kLevelMenu, scenes::kLevelMenuIndex, buildLevelMenu);
+  engine.registerScene(scenes::kRewardPanel, scenes::kRewardPanelIndex, buildRewardPanel);
+  connectLevelScreenHooks();
+}
+
+void startGame(Engine& engine) {
+  engine.loadScene(scenes::kStartIndex);
+  engine.loadPendingSceneNow();
+}
+
+}  // namespace brim

@@ -1,0 +1,457 @@
+#include "app/menu_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/image.h"
+#include "progress/level_select.h"
+#include "progress/pictures.h"
+
+namespace brim::menu_art {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// A small painter: a shape is a signed distance in pixels (negative inside; origin top left, y
+// down). A pixel's coverage is 0.5 - distance, clamped, so every edge is soft over one pixel.
+
+using Sdf = std::function<float(Vec2)>;
+using Fill = std::function<Color(Vec2)>;
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+Color mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color lighten(Color c, float t) { return mix(c, Color{1, 1, 1, c.a}, t); }
+
+class Painter {
+ public:
+  Painter(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 0.0f) {}
+
+  void paint(const Sdf& sdf, Color c) {
+    paint(sdf, [c](Vec2) { return c; });
+  }
+  void paint(const Sdf& sdf, const Fill& colorAt) {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        Vec2 p{x + 0.5f, y + 0.5f};
+        float cov = clamp01(0.5f - sdf(p));
+        if (cov > 0) blend(x, y, colorAt(p), cov);
+      }
+  }
+  // The band of width `w` just inside the shape's edge.
+  void outline(const Sdf& sdf, float w, Color c) {
+    paint([sdf, w](Vec2 p) { float d = sdf(p); return std::max(d, -d - w); }, c);
+  }
+  // A soft shadow: the shape moved by `offset`, its edge blurred over `blur` pixels.
+  void shadow(const Sdf& sdf, Vec2 offset, float blur, Color c) {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        float d = sdf(Vec2{x + 0.5f, y + 0.5f} - offset);
+        float cov = clamp01(0.5f - d / std::max(blur, 1.0f));
+        if (cov > 0) blend(x, y, c, cov);
+      }
+  }
+  Texture texture() const {
+    std::vector<std::uint8_t> out(px_.size());
+    for (std::size_t i = 0; i < px_.size(); ++i)
+      out[i] = static_cast<std::uint8_t>(std::lround(clamp01(px_[i]) * 255.0f));
+    return Texture::fromPixels(w_, h_, std::move(out));
+  }
+  float w() const { return static_cast<float>(w_); }
+  float h() const { return static_cast<float>(h_); }
+
+ private:
+  void blend(int x, int y, Color c, float cov) {
+    float* d = &px_[(static_cast<std::size_t>(y) * w_ + x) * 4];
+    float sa = clamp01(c.a * cov);
+    float da = d[3];
+    float oa = sa + da * (1 - sa);
+    if (oa <= 0) return;
+    d[0] = (c.r * sa + d[0] * da * (1 - sa)) / oa;
+    d[1] = (c.g * sa + d[1] * da * (1 - sa)) / oa;
+    d[2] = (c.b * sa + d[2] * da * (1 - sa)) / oa;
+    d[3] = oa;
+  }
+  int w_, h_;
+  std::vector<float> px_;
+};
+
+Sdf circle(Vec2 c, float r) {
+  return [c, r](Vec2 p) { return distance(p, c) - r; };
+}
+Sdf box(Vec2 c, Vec2 half, float radius) {
+  return [c, half, radius](Vec2 p) {
+    float qx = std::fabs(p.x - c.x) - (half.x - radius);
+    float qy = std::fabs(p.y - c.y) - (half.y - radius);
+    float outside = Vec2{std::max(qx, 0.0f), std::max(qy, 0.0f)}.length();
+    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+  };
+}
+Sdf capsule(Vec2 a, Vec2 b, float r) {
+  return [a, b, r](Vec2 p) {
+    Vec2 ab = b - a, ap = p - a;
+    float l2 = dot(ab, ab);
+    float t = l2 > 0 ? std::clamp(dot(ap, ab) / l2, 0.0f, 1.0f) : 0.0f;
+    return distance(p, a + ab * t) - r;
+  };
+}
+Sdf polygon(std::vector<Vec2> v) {
+  return [v](Vec2 p) {
+    float d = dot(p - v[0], p - v[0]);
+    float s = 1;
+    for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+      Vec2 e = v[j] - v[i], w = p - v[i];
+      float t = std::clamp(dot(w, e) / dot(e, e), 0.0f, 1.0f);
+      Vec2 b = w - e * t;
+      d = std::min(d, dot(b, b));
+      bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+  };
+}
+Sdf ring(Vec2 c, float r, float width) {
+  return [c, r, width](Vec2 p) { return std::fabs(distance(p, c) - r) - width / 2; };
+}
+Sdf unite(Sdf a, Sdf b) {
+  return [a, b](Vec2 p) { return std::min(a(p), b(p)); };
+}
+Sdf subtract(Sdf a, Sdf b) {
+  return [a, b](Vec2 p) { return std::max(a(p), -b(p)); };
+}
+Sdf intersect(Sdf a, Sdf b) {
+  return [a, b](Vec2 p) { return std::max(a(p), b(p)); };
+}
+// Everything whose angle about `c` (degrees, 0 = right, clockwise on screen) lies outside
+// [from, to] is cut away from the shape (an arc of a ring).
+Sdf arc(Sdf shape, Vec2 c, float fromDeg, float toDeg) {
+  return [=](Vec2 p) {
+    float a = std::atan2(p.y - c.y, p.x - c.x) * kRadToDeg;
+    if (a < 0) a += 360;
+    bool inside = fromDeg <= toDeg ? (a >= fromDeg && a <= toDeg) : (a >= fromDeg || a <= toDeg);
+    return inside ? shape(p) : std::max(shape(p), 2.0f);
+  };
+}
+std::vector<Vec2> starPoints(Vec2 c, float outer, float inner) {
+  std::vector<Vec2> pts;
+  for (int i = 0; i < 10; ++i) {
+    float r = i % 2 == 0 ? outer : inner;
+    float a = (-90 + 36 * i) * kDegToRad;
+    pts.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return pts;
+}
+Fill vertical(Color top, Color bottom, float y0, float y1) {
+  return [=](Vec2 p) { return mix(top, bottom, clamp01((p.y - y0) / (y1 - y0))); };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pieces
+
+// A glossy tile or button face: shadow below, gradient body, a lighter upper band, a dark rim.
+Texture face(int w, int h, Color base, float radiusShare, float depth) {
+  Painter p(w, h);
+  float r = std::min(w, h) * radiusShare;
+  Vec2 c{w / 2.0f, (h - depth) / 2.0f};
+  Vec2 half{w / 2.0f - 3, (h - depth) / 2.0f - 3};
+  Sdf body = box(c, half, r);
+  p.paint(box({c.x, c.y + depth}, half, r), shade(base, 0.62f));
+  p.paint(body, vertical(lighten(base, 0.22f), shade(base, 0.92f), 0, h - depth));
+  Sdf gloss = intersect(box({c.x, c.y - half.y * 0.45f}, {half.x - 10, half.y * 0.42f}, r * 0.8f), body);
+  p.paint(gloss, Color{1, 1, 1, 0.16f});
+  p.outline(body, std::max(3.0f, h * 0.025f), shade(base, 0.7f));
+  return p.texture();
+}
+
+Texture starPicture(int n, bool filled) {
+  Painter p(n, n);
+  Vec2 c{n / 2.0f, n * 0.53f};
+  Sdf s = polygon(starPoints(c, n * 0.47f, n * 0.22f));
+  if (filled) {
+    p.shadow(s, {0, n * 0.04f}, 3, Color{0.45f, 0.25f, 0, 0.35f});
+    p.paint(s, vertical(Color{1.0f, 0.92f, 0.35f, 1}, Color{1.0f, 0.66f, 0.10f, 1}, n * 0.1f, n * 0.9f));
+    p.paint(intersect(s, polygon(starPoints({c.x - n * 0.04f, c.y - n * 0.05f}, n * 0.24f, n * 0.1f))),
+            Color{1, 1, 0.85f, 0.55f});
+    p.outline(s, n * 0.05f, Color{0.80f, 0.45f, 0.05f, 1});
+  } else {
+    p.paint(s, Color{0.10f, 0.18f, 0.35f, 0.28f});
+    p.outline(s, n * 0.04f, Color{1, 1, 1, 0.35f});
+  }
+  return p.texture();
+}
+
+// The level tile's padlock, in white.
+void padlock(Painter& p, Vec2 c, float s) {
+  Color white{1, 1, 1, 0.95f};
+  Sdf shackle = intersect(ring({c.x, c.y - s * 0.18f}, s * 0.26f, s * 0.11f),
+                          [&](Vec2 q) { return q.y - (c.y - s * 0.05f); });
+  Sdf body = box({c.x, c.y + s * 0.2f}, {s * 0.38f, s * 0.28f}, s * 0.08f);
+  Sdf hole = unite(circle({c.x, c.y + s * 0.15f}, s * 0.07f),
+                   box({c.x, c.y + s * 0.26f}, {s * 0.03f, s * 0.1f}, s * 0.02f));
+  p.shadow(unite(shackle, body), {0, s * 0.04f}, 3, Color{0, 0, 0, 0.25f});
+  p.paint(shackle, white);
+  p.paint(subtract(body, hole), white);
+}
+
+Texture levelTile(bool open) {
+  const int w = 260, h = 240;
+  if (open) return face(w, h, Color{0.20f, 0.58f, 0.98f, 1}, 0.2f, 14);
+  Texture base = face(w, h, Color{0.58f, 0.63f, 0.72f, 1}, 0.2f, 14);
+  Painter p(w, h);
+  padlock(p, {w / 2.0f, h * 0.40f}, 150);
+  // Lay the lock over the tile.
+  std::vector<std::uint8_t> px = base.pixels();
+  Texture lock = p.texture();
+  const auto& lp = lock.pixels();
+  for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
+    float a = lp[i + 3] / 255.0f;
+    for (int k = 0; k < 3; ++k) px[i + k] = static_cast<std::uint8_t>(std::lround(px[i + k] * (1 - a) + lp[i + k] * a));
+    px[i + 3] = static_cast<std::uint8_t>(std::max<int>(px[i + 3], lp[i + 3]));
+  }
+  return Texture::fromPixels(w, h, std::move(px));
+}
+
+Texture starSlots() {
+  const int w = 240, h = 72;
+  Painter p(w, h);
+  for (int i = 0; i < 3; ++i) {
+    Sdf s = polygon(starPoints({40.0f + 80 * i, h * 0.53f}, 34, 16));
+    p.paint(s, Color{0.05f, 0.15f, 0.35f, 0.30f});
+  }
+  return p.texture();
+}
+
+Texture roundButton(Color base) {
+  const int n = 176;
+  Painter p(n, n);
+  Vec2 c{n / 2.0f, n / 2.0f - 5};
+  float r = n / 2.0f - 8;
+  p.paint(circle({c.x, c.y + 9}, r), shade(base, 0.6f));
+  p.paint(circle(c, r), vertical(lighten(base, 0.25f), shade(base, 0.9f), c.y - r, c.y + r));
+  p.paint(intersect(circle({c.x, c.y - r * 0.35f}, r * 0.7f), circle(c, r - 6)), Color{1, 1, 1, 0.14f});
+  p.outline(circle(c, r), 5, shade(base, 0.68f));
+  return p.texture();
+}
+
+// White icons on a transparent ground, drawn on a 128-pixel square.
+constexpr int kIcon = 128;
+const Color kIconWhite{1, 1, 1, 1};
+
+Texture icon(const Sdf& shape) {
+  Painter p(kIcon, kIcon);
+  p.shadow(shape, {0, 4}, 3, Color{0, 0, 0, 0.25f});
+  p.paint(shape, kIconWhite);
+  return p.texture();
+}
+
+Sdf homeShape() {
+  Sdf roof = polygon({{64, 14}, {116, 60}, {104, 60}, {64, 26}, {24, 60}, {12, 60}});
+  Sdf roofFull = unite(roof, capsule({64, 18}, {114, 62}, 7));
+  roofFull = unite(roofFull, capsule({64, 18}, {14, 62}, 7));
+  Sdf house = subtract(box({64, 84}, {34, 30}, 6), box({64, 96}, {11, 19}, 3));
+  return unite(roofFull, house);
+}
+
+Sdf retryShape() {
+  Vec2 c{64, 66};
+  Sdf a = arc(ring(c, 38, 14), c, 320, 250);
+  // The arrow head at the arc's end (top, pointing right).
+  float end = 250 * kDegToRad;
+  Vec2 tip{c.x + 38 * std::cos(end), c.y + 38 * std::sin(end)};
+  Sdf head = polygon({{tip.x - 4, tip.y - 24}, {tip.x + 30, tip.y + 2}, {tip.x - 4, tip.y + 26}});
+  return unite(a, head);
+}
+
+Sdf hintShape() {
+  Sdf bulb = circle({64, 52}, 34);
+  Sdf neck = box({64, 88}, {17, 12}, 4);
+  Sdf base = unite(box({64, 106}, {14, 5}, 4), box({64, 118}, {9, 4}, 3));
+  Sdf shine = capsule({48, 42}, {56, 32}, 5);
+  return unite(subtract(unite(bulb, neck), shine), base);
+}
+
+Sdf videoShape() {
+  Sdf body = box({54, 64}, {40, 30}, 10);
+  Sdf lens = polygon({{96, 54}, {120, 38}, {120, 90}, {96, 74}});
+  Sdf play = polygon({{44, 48}, {72, 64}, {44, 80}});
+  return unite(subtract(body, play), lens);
+}
+
+Sdf playShape() { return polygon({{40, 22}, {108, 64}, {40, 106}}); }
+
+Sdf closeShape() { return unite(capsule({32, 32}, {96, 96}, 11), capsule({96, 32}, {32, 96}, 11)); }
+
+Sdf gearShape() {
+  Vec2 c{64, 64};
+  Sdf s = circle(c, 34);
+  for (int i = 0; i < 8; ++i) {
+    float a = i * 45 * kDegToRad;
+    Vec2 d{std::cos(a), std::sin(a)};
+    s = unite(s, capsule(c + d * 30, c + d * 46, 9));
+  }
+  return subtract(s, circle(c, 15));
+}
+
+Texture wheelIcon() {
+  Painter p(kIcon, kIcon);
+  Vec2 c{64, 64};
+  const Color sectors[] = {{1, 0.35f, 0.35f, 1}, {1, 0.8f, 0.2f, 1}, {0.3f, 0.75f, 1, 1},
+                           {0.45f, 0.9f, 0.45f, 1}, {0.85f, 0.45f, 1, 1}, {1, 0.6f, 0.25f, 1}};
+  p.shadow(circle(c, 56), {0, 4}, 3, Color{0, 0, 0, 0.25f});
+  for (int i = 0; i < 6; ++i)
+    p.paint(arc(circle(c, 52), c, 60.0f * i, 60.0f * (i + 1)), sectors[i]);
+  p.paint(ring(c, 54, 8), kIconWhite);
+  p.paint(circle(c, 11), kIconWhite);
+  p.paint(polygon({{52, 2}, {76, 2}, {64, 24}}), Color{0.9f, 0.2f, 0.25f, 1});
+  return p.texture();
+}
+
+Texture coinPicture() {
+  const int n = 112;
+  Painter p(n, n);
+  Vec2 c{n / 2.0f, n / 2.0f};
+  Sdf s = circle(c, n / 2.0f - 3);
+  p.paint(s, vertical(Color{1.0f, 0.88f, 0.32f, 1}, Color{0.96f, 0.62f, 0.10f, 1}, 0, n));
+  p.outline(s, 6, Color{0.75f, 0.45f, 0.05f, 1});
+  p.paint(ring(c, n * 0.31f, 4), Color{1, 0.96f, 0.65f, 0.9f});
+  p.paint(box(c, {n * 0.07f, n * 0.2f}, n * 0.05f), Color{0.82f, 0.52f, 0.07f, 1});
+  return p.texture();
+}
+
+Texture badge(Color base, int w, int h) {
+  Painter p(w, h);
+  Sdf s = box({w / 2.0f, h / 2.0f}, {w / 2.0f - 3, h / 2.0f - 3}, h / 2.0f - 3);
+  p.paint(s, vertical(lighten(base, 0.2f), shade(base, 0.88f), 0, h));
+  p.outline(s, 5, Color{1, 1, 1, 1});
+  return p.texture();
+}
+
+Texture card() {
+  const int w = 880, h = 1000;
+  Painter p(w, h);
+  Sdf s = box({w / 2.0f, h / 2.0f - 8}, {w / 2.0f - 14, h / 2.0f - 22}, 60);
+  p.shadow(s, {0, 14}, 16, Color{0.05f, 0.1f, 0.25f, 0.35f});
+  p.paint(s, vertical(Color{1, 1, 1, 1}, Color{0.90f, 0.95f, 1.0f, 1}, 0, h));
+  p.outline(s, 10, Color{0.33f, 0.60f, 0.95f, 1});
+  return p.texture();
+}
+
+Texture ribbon() {
+  const int w = 760, h = 170;
+  Painter p(w, h);
+  Color base{0.98f, 0.45f, 0.36f, 1};
+  Sdf tailL = polygon({{0, 60}, {110, 60}, {110, 160}, {0, 160}, {40, 110}});
+  Sdf tailR = polygon({{w - 110.0f, 60}, {float(w), 60}, {w - 40.0f, 110}, {float(w), 160}, {w - 110.0f, 160}});
+  p.paint(tailL, shade(base, 0.72f));
+  p.paint(tailR, shade(base, 0.72f));
+  Sdf band = box({w / 2.0f, 72}, {w / 2.0f - 70, 62}, 16);
+  p.paint(band, vertical(lighten(base, 0.15f), shade(base, 0.9f), 10, 134));
+  p.outline(band, 5, shade(base, 0.65f));
+  return p.texture();
+}
+
+Texture menuBackground() {
+  const int w = 270, h = 480;
+  Painter p(w, h);
+  p.paint([](Vec2) { return -1.0f; },
+          vertical(Color{0.36f, 0.74f, 0.98f, 1}, Color{0.75f, 0.92f, 1.0f, 1}, 0, h));
+  // Soft bubbles rising through the picture.
+  struct B {
+    float x, y, r, a;
+  };
+  const B bubbles[] = {{30, 60, 18, 0.16f}, {230, 40, 26, 0.12f}, {200, 150, 12, 0.18f}, {50, 250, 30, 0.10f},
+                       {240, 300, 16, 0.15f}, {120, 380, 22, 0.10f}, {20, 440, 12, 0.18f}, {150, 90, 9, 0.2f}};
+  for (const B& b : bubbles) p.paint(circle({b.x, b.y}, b.r), Color{1, 1, 1, b.a});
+  // Gentle waves at the bottom.
+  p.paint([h](Vec2 q) { return (h - 70 + 10 * std::sin(q.x / 22.0f)) - q.y; }, Color{0.25f, 0.62f, 0.95f, 0.35f});
+  p.paint([h](Vec2 q) { return (h - 40 + 8 * std::sin(q.x / 17.0f + 1.5f)) - q.y; }, Color{0.18f, 0.52f, 0.90f, 0.45f});
+  return p.texture();
+}
+
+Texture spinner() {
+  const int n = 128;
+  Painter p(n, n);
+  Vec2 c{n / 2.0f, n / 2.0f};
+  for (int i = 0; i < 10; ++i) {
+    float a = i * 36 * kDegToRad;
+    Vec2 d{std::cos(a), std::sin(a)};
+    p.paint(circle(c + d * 44, 5.0f + i * 0.9f), Color{1, 1, 1, 0.25f + 0.075f * i});
+  }
+  return p.texture();
+}
+
+// The main menu's picture: a glass with water, a drawn line guiding drops into it.
+Texture heroGlass() {
+  const int w = 560, h = 560;
+  Painter p(w, h);
+  Color glassEdge{1, 1, 1, 0.95f};
+  Sdf outer = polygon({{150, 230}, {410, 230}, {385, 520}, {175, 520}});
+  Sdf inner = polygon({{172, 236}, {388, 236}, {366, 500}, {194, 500}});
+  p.shadow(outer, {0, 12}, 14, Color{0.05f, 0.2f, 0.45f, 0.3f});
+  p.paint(outer, Color{1, 1, 1, 0.35f});
+  Sdf water = intersect(inner, [](Vec2 q) { return (340 + 8 * std::sin(q.x / 18.0f)) - q.y; });
+  p.paint(water, vertical(Color{0.35f, 0.72f, 1.0f, 0.95f}, Color{0.12f, 0.45f, 0.92f, 0.95f}, 330, 500));
+  p.outline(outer, 10, glassEdge);
+  p.paint(capsule({198, 270}, {214, 470}, 7), Color{1, 1, 1, 0.55f});
+  // Falling drops and the line that guides them.
+  const Vec2 drops[] = {{88, 40}, {112, 78}, {140, 112}, {176, 142}, {214, 176}, {252, 212}, {276, 262}};
+  for (Vec2 d : drops) p.paint(circle(d, 13), Color{0.22f, 0.58f, 1.0f, 1});
+  Sdf line = unite(capsule({40, 150}, {150, 200}, 8), capsule({150, 200}, {240, 250}, 8));
+  p.paint(line, Color{0.18f, 0.2f, 0.28f, 1});
+  // A smiling face on the glass.
+  p.paint(circle({250, 420}, 10), Color{0.1f, 0.2f, 0.4f, 1});
+  p.paint(circle({310, 420}, 10), Color{0.1f, 0.2f, 0.4f, 1});
+  p.paint(intersect(ring({280, 438}, 26, 8), [](Vec2 q) { return 446 - q.y; }), Color{0.1f, 0.2f, 0.4f, 1});
+  return p.texture();
+}
+
+Texture topBar() {
+  const int w = 300, h = 100;
+  Painter p(w, h);
+  Sdf s = box({w / 2.0f, h / 2.0f}, {w / 2.0f - 4, h / 2.0f - 6}, h / 2.0f - 6);
+  p.paint(s, Color{0.05f, 0.18f, 0.40f, 0.45f});
+  p.outline(s, 4, Color{1, 1, 1, 0.6f});
+  return p.texture();
+}
+
+}  // namespace
+
+void registerMenuPictures() {
+  using pictures::registerPicture;
+  registerPicture(kLevelUnlockPicture, [] { return levelTile(true); });
+  registerPicture(kLevelLockPicture, [] { return levelTile(false); });
+  registerPicture(kStarOn, [] { return starPicture(96, true); });
+  registerPicture(kStarOff, [] { return starPicture(96, false); });
+  registerPicture(kStarSlots, [] { return starSlots(); });
+  registerPicture(kButtonGreen, [] { return face(520, 180, Color{0.30f, 0.80f, 0.32f, 1}, 0.45f, 16); });
+  registerPicture(kButtonBlue, [] { return face(520, 180, Color{0.22f, 0.56f, 0.96f, 1}, 0.45f, 16); });
+  registerPicture(kButtonOrange, [] { return face(520, 180, Color{1.0f, 0.62f, 0.18f, 1}, 0.45f, 16); });
+  registerPicture(kButtonPink, [] { return face(520, 180, Color{0.95f, 0.36f, 0.55f, 1}, 0.45f, 16); });
+  registerPicture(kRoundBlue, [] { return roundButton(Color{0.22f, 0.56f, 0.96f, 1}); });
+  registerPicture(kRoundOrange, [] { return roundButton(Color{1.0f, 0.62f, 0.18f, 1}); });
+  registerPicture(kRoundGreen, [] { return roundButton(Color{0.30f, 0.80f, 0.32f, 1}); });
+  registerPicture(kIconHome, [] { return icon(homeShape()); });
+  registerPicture(kIconRetry, [] { return icon(retryShape()); });
+  registerPicture(kIconHint, [] { return icon(hintShape()); });
+  registerPicture(kIconVideo, [] { return icon(videoShape()); });
+  registerPicture(kIconSettings, [] { return icon(gearShape()); });
+  registerPicture(kIconPlay, [] { return icon(playShape()); });
+  registerPicture(kIconClose, [] { return icon(closeShape()); });
+  registerPicture(kIconWheel, [] { return wheelIcon(); });
+  registerPicture(kCoin, [] { return coinPicture(); });
+  registerPicture(kBadgeRed, [] { return badge(Color{0.93f, 0.26f, 0.30f, 1}, 120, 80); });
+  registerPicture(kBadgeGold, [] { return badge(Color{1.0f, 0.72f, 0.15f, 1}, 160, 80); });
+  registerPicture(kBadgePurple, [] { return badge(Color{0.62f, 0.36f, 0.95f, 1}, 120, 80); });
+  registerPicture(kCard, [] { return card(); });
+  registerPicture(kRibbon, [] { return ribbon(); });
+  registerPicture(kMenuBackground, [] { return menuBackground(); });
+  registerPicture(kSpinner, [] { return spinner(); });
+  registerPicture(kHeroGlass, [] { return heroGlass(); });
+  registerPicture(kTopBar, [] { return topBar(); });
+}
+
+}  // namespace brim::menu_art

@@ -1,0 +1,62 @@
+#include "app/menu_widgets.h"
+
+#include "progress/pictures.h"
+
+namespace brim::widgets {
+
+Entity* canvas(Engine& e, const char* name, int sortingOrder) {
+  Entity* c = e.create(name);
+  c->add<Canvas>(CanvasDef{.referenceResolution = {1080, 1920}, .sortingOrder = sortingOrder});
+  return c;
+}
+
+Entity* rect(Engine& e, const char* name, Entity* parent, RectTransformDef def) {
+  Entity* x = e.create(name, parent);
+  x->add<RectTransform>(def);
+  return x;
+}
+
+Image* picture(Engine& e, const char* name, Entity* parent, RectTransformDef def, const char* pictureName,
+               Color tint, bool blocksPointer) {
+  Entity* x = rect(e, name, parent, def);
+  Texture t = pictureName && *pictureName ? pictures::load(pictureName) : Texture{};
+  return x->add<Image>(ImageDef{.texture = t, .color = tint, .preserveAspect = t.valid(), .raycastTarget = blocksPointer});
+}
+
+Label* label(Engine& e, const char* name, Entity* parent, RectTransformDef def, LabelDef style) {
+  return rect(e, name, parent, def)->add<Label>(std::move(style));
+}
+
+LabelDef caption(std::string text, float fontSize) {
+  return LabelDef{.text = std::move(text), .fontSize = fontSize, .color = kWhite, .bold = true,
+                  .outlineWidth = fontSize * 0.06f, .outlineColor = {0.05f, 0.15f, 0.35f, 0.55f},
+                  .shadowOffset = {0, fontSize * 0.06f}, .shadowColor = {0, 0, 0, 0.25f}};
+}
+
+Button* button(Engine& e, const char* name, Entity* parent, RectTransformDef def, const char* facePicture,
+               const char* iconPicture, const std::string& text, float fontSize, std::function<void()> onClick) {
+  Entity* b = rect(e, name, parent, def);
+  b->add<Image>(ImageDef{.texture = pictures::load(facePicture), .raycastTarget = true});
+  Button* button = b->add<Button>();
+  if (onClick) button->addListener(std::move(onClick));
+  bool hasIcon = iconPicture && *iconPicture;
+  // The face's lower edge is its shadow: content sits slightly above the middle.
+  float h = def.sizeDelta.y;
+  if (hasIcon && text.empty()) {
+    picture(e, "Icon", b, fillParent(h * 0.2f, h * 0.16f, h * 0.2f, h * 0.24f), iconPicture);
+  } else if (hasIcon) {
+    picture(e, "Icon", b, anchoredRect({0, 0.5f}, {h * 0.55f, -h * 0.04f}, {h * 0.52f, h * 0.52f}), iconPicture);
+    label(e, "Text", b, fillParent(h * 0.8f, 0, h * 0.2f, h * 0.08f), caption(text, fontSize));
+  } else if (!text.empty()) {
+    label(e, "Text", b, fillParent(10, 0, 10, h * 0.08f), caption(text, fontSize));
+  }
+  return button;
+}
+
+Image* background(Engine& e, Entity* canvas, const char* pictureName) {
+  Image* img = picture(e, "Background", canvas, fillParent(), pictureName);
+  img->preserveAspect = false;
+  return img;
+}
+
+}  // namespace brim::widgets
