@@ -1,0 +1,234 @@
+#include "tools/play_level.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "app/level_scene.h"
+#include "app/level_templates.h"
+#include "app/platform_setup.h"
+#include "level_data/data_handler.h"
+#include "level_data/level_database.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/settings.h"
+#include "tools/stroke_player.h"
+
+namespace brim {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: brimlet play-level N [--stroke hint|FILE] [--db FILE] [--seed S] [--screenshot FILE]\n"
+    "  Plays level N headless: draws the stroke (the level's hint line by default, or the world\n"
+    "  points of FILE, one \"x y\" pair a line) at a finger's pace, lifts, runs until the outcome\n"
+    "  and prints one JSON line. Exit status 0 when the level is won.\n";
+
+// A fresh private folder under the system's temporary folder.
+std::filesystem::path makePrivateFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "brimlet-play-XXXXXX").string();
+  if (char* made = mkdtemp(pattern.data())) return made;
+  return {};
+}
+
+bool parseInt(const std::string& s, long long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtoll(s.c_str(), &end, 10);
+  return end && *end == '\0';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// LevelSession
+
+LevelSession::LevelSession(LevelSessionDef def) {
+  if (Engine::exists()) {
+    error_ = "an engine is already running in this process";
+    return;
+  }
+  folder_ = makePrivateFolder();
+  if (folder_.empty()) {
+    error_ = "cannot create a private data folder";
+    return;
+  }
+  files::setDataFolder(folder_ / "data");
+  files::setCacheFolder(folder_ / "cache");
+  files::setConfigFolder(folder_ / "config");
+  reopenPrefs();
+  overrideSettings(Settings{});  // offline: no game service
+  device::seedRandom(def.seed);
+
+  engine_ = std::make_unique<Engine>();
+  app::PlatformDef platform;
+  platform.window.headless = true;
+  platform.audio = false;
+  platform.render = def.render;
+  app::installPlatform(*engine_, platform);
+  runner_ = std::make_unique<Runner>(*engine_, 1.0f / 60);
+
+  // The data holder starts (built-in database) before the level scene exists, as in the game.
+  Entity* holder = engine_->create("DataHandler");
+  auto* data = holder->add<DataHandler>();
+  runner_->frame();
+  if (def.database) {
+    data->jsonStr = *def.database;
+    data->GetLevels();
+  }
+  if (data->maxLevel <= 0) {
+    error_ = "the level database holds no playable levels";
+    return;
+  }
+  if (def.level < 1 || def.level > data->maxLevel) {
+    error_ = "there is no level " + std::to_string(def.level) + " (the database has " +
+             std::to_string(data->maxLevel) + ")";
+    return;
+  }
+  data->currentLevel = def.level;
+  if (auto db = parseLevelDatabase(data->jsonStr))
+    if (const LevelData* record = findLevel(*db, def.level))
+      for (const Vector2D& p : record->levelHint) hint_.push_back({p.x, p.y});
+
+  registerLevelTemplates(*engine_);
+  registerLevelScene(*engine_);
+  if (!runner_->start(kLevelSceneBuildIndex)) error_ = "the level scene could not be loaded";
+}
+
+LevelSession::~LevelSession() {
+  runner_.reset();
+  engine_.reset();
+  if (folder_.empty()) return;
+  files::resetFolders();
+  resetSettings();
+  reopenPrefs();
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stroke files
+
+std::optional<std::vector<Vec2>> parseStroke(const std::string& text, std::string* error) {
+  std::vector<Vec2> points;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::istringstream fields(line);
+    double x = 0, y = 0;
+    std::string rest;
+    if (!(fields >> x >> y) || (fields >> rest) || !std::isfinite(x) || !std::isfinite(y)) {
+      if (error) *error = "line " + std::to_string(number) + " is not an \"x y\" pair of numbers";
+      return std::nullopt;
+    }
+    points.push_back({static_cast<float>(x), static_cast<float>(y)});
+  }
+  return points;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command
+
+int runPlayLevelCommand(const std::vector<std::string>& args) {
+  LevelSessionDef def;
+  std::string stroke = "hint", dbFile, screenshot;
+  bool haveLevel = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    long long n = 0;
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--stroke" || a == "--db" || a == "--screenshot") {
+      std::string& target = a == "--stroke" ? stroke : a == "--db" ? dbFile : screenshot;
+      if (!value(target) || target.empty()) {
+        std::cerr << "play-level: " << a << " needs a value\n" << kUsage;
+        return 2;
+      }
+    } else if (a == "--seed") {
+      if (!value(v) || !parseInt(v, n) || n < 0) {
+        std::cerr << "play-level: --seed needs a whole number of 0 or more\n";
+        return 2;
+      }
+      def.seed = static_cast<std::uint64_t>(n);
+    } else if (!haveLevel && parseInt(a, n) && n >= 1 && n <= 1000000) {
+      def.level = static_cast<int>(n);
+      haveLevel = true;
+    } else {
+      std::cerr << "play-level: unexpected argument '" << a << "'\n" << kUsage;
+      return 2;
+    }
+  }
+  if (!haveLevel) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  if (!dbFile.empty()) {
+    auto text = files::readText(dbFile);
+    std::string why;
+    if (!text) {
+      std::cerr << "play-level: cannot read the database file " << dbFile << "\n";
+      return 2;
+    }
+    if (!parseUsableLevelDatabase(*text, &why)) {
+      std::cerr << "play-level: " << dbFile << " is not a playable level database: " << why << "\n";
+      return 2;
+    }
+    def.database = std::move(*text);
+  }
+  std::optional<std::vector<Vec2>> points;
+  if (stroke != "hint") {
+    auto text = files::readText(stroke);
+    if (!text) {
+      std::cerr << "play-level: cannot read the stroke file " << stroke << "\n";
+      return 2;
+    }
+    std::string why;
+    points = parseStroke(*text, &why);
+    if (!points) {
+      std::cerr << "play-level: " << stroke << ": " << why << "\n";
+      return 2;
+    }
+  }
+  def.render = !screenshot.empty();
+
+  log::setStderr(false);  // the output is the JSON line; the game's log lines would mix into it
+  PlayResult result;
+  bool shotSaved = true;
+  std::string error;
+  {
+    LevelSession session(def);
+    if (!session.ok()) {
+      error = session.error();
+    } else {
+      StrokePlayer player(session.runner());
+      result = player.play(points ? *points : session.hint());
+      if (!screenshot.empty()) shotSaved = renderer().saveScreenshot(screenshot);
+    }
+  }
+  log::setStderr(true);
+  if (!error.empty()) {
+    std::cerr << "play-level: " << error << "\n";
+    return 2;
+  }
+  std::cout << result.json() << std::endl;
+  if (!shotSaved) std::cerr << "play-level: the screenshot could not be saved to " << screenshot << "\n";
+  return result.outcome == "won" ? 0 : 1;
+}
+
+}  // namespace brim
