@@ -345,3 +345,26 @@ TEST(EngineHttp, TaskResumesWhenTheRequestHasFinished) {
 }
 
 }  // namespace
+
+namespace {
+
+class FrameCounter : public brim::Component {
+ public:
+  int resumed = -1;
+  brim::Task waitOneFrame() {
+    co_await brim::NextFrame{};
+    resumed = static_cast<int>(brim::frameCount());
+  }
+};
+
+TEST(EngineTasks, NextFrameFromOutsideAFrameResumesInTheFrameAboutToRun) {
+  brim::Engine e;
+  brim::Runner run(e, 0.02f);
+  run.frames(3);
+  auto* f = e.create("f")->add<FrameCounter>();
+  f->startTask(f->waitOneFrame());
+  run.frame();
+  EXPECT_EQ(f->resumed, 3);
+}
+
+}  // namespace

@@ -40,7 +40,9 @@ std::uint64_t frameCount() { return clocks().frameCount; }
 // Tasks: the awaiters that need the engine.
 
 Task::promise_type::WaitAwaiter Task::promise_type::await_transform(NextFrame) {
-  return {this, {detail::Wait::Kind::NextFrame, 0, frameCount(), {}}};
+  // Inside a frame the next frame is frameCount + 1; between frames it is the one about to run.
+  const Clocks& c = clocks();
+  return {this, {detail::Wait::Kind::NextFrame, 0, c.frameCount + (c.inFrame ? 1 : 0), {}}};
 }
 Task::promise_type::WaitAwaiter Task::promise_type::await_transform(EndOfFrame) {
   return {this, {detail::Wait::Kind::EndOfFrame, 0, frameCount(), {}}};
@@ -700,7 +702,7 @@ void Engine::resumeTasks(bool endOfFrame) {
     } else {
       switch (w.kind) {
         case K::None: ready = true; break;
-        case K::NextFrame: ready = clocks_.frameCount > w.frame; break;
+        case K::NextFrame: ready = clocks_.frameCount >= w.frame; break;
         case K::EndOfFrame: ready = false; break;
         case K::Until: ready = clocks_.gameTime >= w.until - 1e-9; break;
         case K::Predicate: ready = !w.predicate || w.predicate(); break;
@@ -780,6 +782,7 @@ void Engine::frame(float realSeconds) {
   c.realTime += realSeconds;
   c.deltaTime = scaled;
   c.gameTime += scaled;
+  c.inFrame = true;
   accumulator_ += scaled;
 
   // 1. events and work handed over by other threads
@@ -815,6 +818,7 @@ void Engine::frame(float realSeconds) {
   compactLists();
   applySceneLoad();
   ++c.frameCount;
+  c.inFrame = false;
 }
 
 }  // namespace brim

@@ -45,7 +45,7 @@ namespace detail {
 struct Wait {
   enum class Kind { None, NextFrame, EndOfFrame, Until, Predicate } kind = Kind::None;
   double until = 0;                 ///< game time for Until
-  unsigned long long frame = 0;     ///< frame in which the wait began
+  unsigned long long frame = 0;     ///< first frame index in which a NextFrame wait may resume
   std::function<bool()> predicate;  ///< for Predicate
 };
 

@@ -24,6 +24,7 @@ struct Clocks {
   float unscaledDeltaTime = 0;///< real length of the current frame
   float timeScale = 1;        ///< 0 stops game time
   bool inFixedStep = false;   ///< true while physics steps run
+  bool inFrame = false;       ///< true while a frame runs
   std::uint64_t frameCount = 0;///< frames completed before the current one
 };
 
