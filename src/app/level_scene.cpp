@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/art.h"
+#include "app/level_screen_ui.h"
 #include "app/level_templates.h"
 #include "level_data/level_builder.h"
 #include "platform/audio.h"
@@ -184,6 +185,7 @@ void buildLevelScene(Engine& engine) {
   Entity* animation = engine.instantiate(kAnimationTemplateName);
   Entity* pencil = buildPencil(engine);
   Hud hud = buildHud(engine);
+  addLevelScreenButtons(engine, engine.findIncludingInactive(kLevelCanvasName));
 
   Entity* gmEntity = engine.create("GameManager");
   auto* gm = gmEntity->add<GameManager>();
