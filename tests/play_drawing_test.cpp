@@ -300,7 +300,7 @@ TEST_F(PlayDrawing, ReleasingWhileBlockedKeepsTheLineWithoutTheRemovedSegment) {
   EXPECT_EQ(gm()->listLine[0].get(), l);
 
   // The next stroke draws normally.
-  s.stroke({{-2, 3.5f}, {-1, 3.5f}});
+  s.stroke({{0.3f, 3.5f}, {1.3f, 3.5f}});  // clear of the water from the tap
   ASSERT_EQ(gm()->listLine.size(), 2u);
   EXPECT_GT(liveChildren(gm()->listLine[1].get()).size(), 10u);
   EXPECT_FALSE(gm()->canCreate);
@@ -440,8 +440,8 @@ TEST(PlayOutcome, LevelOverFreezesTheGlassAndCancelsThePendingReload) {
   ASSERT_EQ(gm->clickCont, 1);
   for (int i = 0; i < 105; ++i) gm->WaterCheck();
   s.run.seconds(1.0f);
-  s.down({-2, 3});
-  s.moveTo({-1.9f, 3});
+  s.down({0.8f, 3.5f});  // away from the water, so that the finger is over free space
+  s.moveTo({0.9f, 3.5f});
   ASSERT_TRUE(s.find("Pencil")->activeSelf());
   gm->LevelOver();
   EXPECT_TRUE(gm->levelWon);
