@@ -45,7 +45,9 @@ class RenderComponent : public Component {
   /// Creation number: ties in `order()` are drawn in this order.
   std::uint64_t creationIndex() const { return seq_; }
 
+  /// Registers with the renderer (a subclass that overrides it calls this one first).
   void awake() override;
+  /// Unregisters from the renderer.
   void onDestroy() override;
 
  private:
