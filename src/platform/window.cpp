@@ -1,6 +1,8 @@
 // The SDL window (or its headless stand-in) and the translation of SDL events into input.
 #include "platform/window.h"
 
+#include "platform/ui.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -171,6 +173,10 @@ void Window::pollEvents(Engine& engine) {
         break;
       }
       case SDL_TEXTINPUT: in->typeText(ev.text.text); break;
+      case SDL_MOUSEWHEEL:
+        // The wheel scrolls UI lists; the UI subsystem is optional in a bare window.
+        if (Ui* u = engine.subsystem<Ui>()) u->feedWheel(ev.wheel.preciseY);
+        break;
       default: break;
     }
   }
