@@ -91,9 +91,9 @@ void buildPersistentObjects(Engine& e) {
   Entity* keeper = canvas(e, "DontDestroy", 100);
   Entity* splash = rect(e, "Splash", keeper, fillParent());
   background(e, splash, art::kMenuBackground)->raycastTarget = true;
-  logo(e, splash, anchoredRect({0.5f, 0}, {0, 520}, {1000, 240}), 210);
-  picture(e, "HeroGlass", splash, anchoredRect({0.5f, 0}, {0, 1000}, {560, 560}), art::kHeroGlass);
-  Image* spin = picture(e, "Spinner", splash, anchoredRect({0.5f, 1}, {0, -300}, {150, 150}), art::kSpinner);
+  logo(e, splash, top({0, 560}, {1000, 260}), 200);
+  picture(e, "HeroGlass", splash, top({0, 1060}, {560, 560}), art::kHeroGlass);
+  Image* spin = picture(e, "Spinner", splash, bottom({0, 300}, {150, 150}), art::kSpinner);
   spin->entity().add<Loading>()->angle = -6;
   keeper->add<DontDestroy>()->targetObject = splash;
 
@@ -101,21 +101,21 @@ void buildPersistentObjects(Engine& e) {
   Entity* root = canvas(e, "Connecting", 200);
   Entity* popupCanvas = rect(e, "ConnectingCanvas", root, fillParent());
   dim(e, popupCanvas);
-  Entity* connecting = rect(e, "ConnectingPanel", popupCanvas, anchoredRect({0.5f, 0.5f}, {0, 0}, {760, 420}));
+  Entity* connecting = rect(e, "ConnectingPanel", popupCanvas, middle({0, 0}, {760, 420}));
   picture(e, "Card", connecting, fillParent(), art::kCard)->preserveAspect = false;
   label(e, "Text", connecting, fillParent(40, 60, 40, 200),
         LabelDef{.text = "Connecting...", .fontSize = 64, .color = kNavy, .bold = true});
-  picture(e, "Spinner", connecting, anchoredRect({0.5f, 1}, {0, -120}, {120, 120}), art::kSpinner, kDeepBlue)
+  picture(e, "Spinner", connecting, bottom({0, 120}, {120, 120}), art::kSpinner, kDeepBlue)
       ->entity().add<Loading>();
-  Entity* failed = rect(e, "FailedPanel", popupCanvas, anchoredRect({0.5f, 0.5f}, {0, 0}, {760, 480}));
+  Entity* failed = rect(e, "FailedPanel", popupCanvas, middle({0, 0}, {760, 480}));
   picture(e, "Card", failed, fillParent(), art::kCard)->preserveAspect = false;
   label(e, "Text", failed, fillParent(40, 50, 40, 230),
         LabelDef{.text = "Could not connect", .fontSize = 60, .color = kNavy, .bold = true});
-  Entity* popUp = rect(e, "PopUpPanel", popupCanvas, anchoredRect({0.5f, 1}, {0, -260}, {900, 150}));
+  Entity* popUp = rect(e, "PopUpPanel", popupCanvas, bottom({0, 260}, {900, 150}));
   Image* popUpImage = popUp->add<Image>();
   label(e, "Text", popUp, fillParent(), caption("No internet connection", 54));
   auto* popup = root->add<Connecting>();
-  button(e, "CloseButton", failed, anchoredRect({0.5f, 1}, {0, -130}, {380, 140}), art::kButtonBlue, "",
+  button(e, "CloseButton", failed, bottom({0, 130}, {380, 140}), art::kButtonBlue, "",
          "CLOSE", 60, [ref = Ref<Connecting>(popup)] {
            if (Connecting* c = ref.get()) c->Close();
          });
@@ -176,18 +176,18 @@ Entity* buildOverlay(Engine& e) {
     const char* icon;
     const char* key;
   };
-  for (const Pill& p : {Pill{"CoinsPill", 190, art::kCoin, keys::Coins},
-                        Pill{"HintsPill", 520, art::kIconHint, keys::HintCount}}) {
-    Image* pill = picture(e, p.name, root, anchoredRect({0, 0}, {p.x, 100}, {300, 100}), art::kTopBar);
+  for (const Pill& p : {Pill{"CoinsPill", -330, art::kCoin, keys::Coins},
+                        Pill{"HintsPill", -10, art::kIconHint, keys::HintCount}}) {
+    Image* pill = picture(e, p.name, root, top({p.x, 100}, {300, 100}), art::kTopBar);
     pill->preserveAspect = false;
-    picture(e, "Icon", &pill->entity(), anchoredRect({0, 0.5f}, {48, 0}, {84, 84}), p.icon);
+    picture(e, "Icon", &pill->entity(), anchoredRect({0, 0.5f}, {10, 0}, {84, 84}), p.icon);
     Label* l = label(e, "Value", &pill->entity(), fillParent(100, 0, 30, 6), caption("0", 52));
     l->def.hAlign = HAlign::Right;
     l->entity().add<BalanceLabel>(p.key);
   }
-  button(e, "FreeSpinButton", root, anchoredRect({1, 0}, {-120, 110}, {170, 170}), art::kRoundOrange, art::kIconWheel,
+  button(e, "FreeSpinButton", root, top({410, 110}, {170, 170}), art::kRoundOrange, art::kIconWheel,
          "", 0, freeSpin);
-  label(e, "FreeSpinText", root, anchoredRect({1, 0}, {-120, 225}, {260, 60}), caption("FREE SPIN", 40));
+  label(e, "FreeSpinText", root, top({410, 225}, {240, 60}), caption("FREE SPIN", 38));
   return root;
 }
 
@@ -204,9 +204,8 @@ Entity* buildLevelButton(Engine& e) {
   button->addListener([ref = Ref<LockedLevels>(level)] {
     if (LockedLevels* l = ref.get()) l->LevelMenu();
   });
-  Label* number = label(e, "Label", b, fillParent(4, 6, 4, 42), caption("", 54));
-  number->def.outlineWidth = 3;
-  Image* stars = picture(e, "Stars", b, anchoredRect({0.5f, 1}, {0, -30}, {105, 32}), art::kStarSlots);
+  label(e, "Label", b, fillParent(4, 6, 4, 42), caption("", 56));
+  Image* stars = picture(e, "Stars", b, bottom({0, 30}, {105, 32}), art::kStarSlots);
   for (int i = 0; i < 3; ++i)
     picture(e, ("Star" + std::to_string(i + 1)).c_str(), &stars->entity(),
             anchoredRect({0.5f, 0.5f}, {-35.0f + 35 * i, -1}, {34, 34}), art::kStarOn);
@@ -225,21 +224,22 @@ void buildMainMenu(Engine& e) {
   background(e, root, art::kMenuBackground);
   auto* bm = e.create("ButtonManager")->add<ButtonManager>();
   Ref<ButtonManager> ref(bm);
-  logo(e, root, anchoredRect({0.5f, 0}, {0, 400}, {1000, 240}), 200);
-  label(e, "Tagline", root, anchoredRect({0.5f, 0}, {0, 560}, {940, 80}),
+  logo(e, root, top({0, 390}, {1000, 260}), 190);
+  label(e, "Tagline", root, top({0, 565}, {940, 80}),
         LabelDef{.text = "Draw a line. Fill the glass.", .fontSize = 54, .color = kNavy, .bold = true});
-  picture(e, "HeroGlass", root, anchoredRect({0.5f, 0}, {0, 930}, {600, 600}), art::kHeroGlass);
-  button(e, "PlayButton", root, anchoredRect({0.5f, 0}, {0, 1370}, {600, 210}), art::kButtonGreen, art::kIconPlay,
+  picture(e, "HeroGlass", root, top({0, 940}, {600, 600}), art::kHeroGlass);
+  button(e, "PlayButton", root, top({0, 1385}, {600, 210}), art::kButtonGreen, art::kIconPlay,
          "PLAY", 100, [ref] {
            if (ButtonManager* b = ref.get()) b->Play();
          });
-  button(e, "SettingsButton", root, anchoredRect({0.5f, 0}, {0, 1600}, {520, 170}), art::kButtonBlue,
+  button(e, "SettingsButton", root, top({0, 1620}, {520, 170}), art::kButtonBlue,
          art::kIconSettings, "SETTINGS", 62, [ref] {
            if (ButtonManager* b = ref.get()) b->Settings();
          });
-  label(e, "Version", root, anchoredRect({0.5f, 1}, {0, -40}, {600, 50}),
+  label(e, "Version", root, bottom({0, 40}, {600, 50}),
         LabelDef{.text = "v" + device::appVersion(), .fontSize = 34, .color = {0.1f, 0.25f, 0.5f, 0.6f}});
-  buildSettingsPanel(e, root, bm);
+  // The settings panel covers the overlay too.
+  buildSettingsPanel(e, canvas(e, "SettingsCanvas", 10), bm);
 }
 
 void buildLevelMenu(Engine& e) {
@@ -260,8 +260,8 @@ void buildLevelMenu(Engine& e) {
   counter->levelButtonTemplate = kLevelButtonTemplate;
   counter->levelContainer = container;
 
-  ribbon(e, root, anchoredRect({0.5f, 0}, {40, 150}, {720, 170}), "SELECT LEVEL");
-  button(e, "HomeButton", root, anchoredRect({0, 0}, {110, 145}, {150, 150}), art::kRoundBlue, art::kIconHome, "", 0,
+  ribbon(e, root, top({70, 190}, {720, 170}), "SELECT LEVEL");
+  button(e, "HomeButton", root, top({-430, 190}, {150, 150}), art::kRoundBlue, art::kIconHome, "", 0,
          [ref = Ref<ButtonManager>(bm)] {
            if (ButtonManager* b = ref.get()) b->Home();
          });
@@ -270,7 +270,7 @@ void buildLevelMenu(Engine& e) {
   if (settings().developerTools) {
     auto* unlocker = e.create("UnlockAllLevels")->add<UnlockAllLevels>();
     unlocker->unlockAll = true;
-    button(e, "UnlockAllButton", root, anchoredRect({1, 1}, {-170, -90}, {300, 110}), art::kButtonOrange, "",
+    button(e, "UnlockAllButton", root, bottom({360, 90}, {300, 110}), art::kButtonOrange, "",
            "UNLOCK ALL", 40, [ref = Ref<UnlockAllLevels>(unlocker)] {
              if (UnlockAllLevels* u = ref.get()) u->UnlockLevels(0);
            });
@@ -296,7 +296,7 @@ void buildRewardPanel(Engine& e) {
          72, [ref] {
            if (ButtonManager* b = ref.get()) b->Play();
          });
-  button(e, "HomeButton", root, anchoredRect({0, 0}, {110, 145}, {150, 150}), art::kRoundBlue, art::kIconHome, "", 0,
+  button(e, "HomeButton", root, top({-430, 190}, {150, 150}), art::kRoundBlue, art::kIconHome, "", 0,
          [ref] {
            if (ButtonManager* b = ref.get()) b->Home();
          });

@@ -4,6 +4,18 @@
 
 namespace brim::widgets {
 
+RectTransformDef top(Vec2 centre, Vec2 size) {
+  return RectTransformDef{.anchorMin = {0.5f, 0}, .anchorMax = {0.5f, 0}, .pivot = {0.5f, 0.5f},
+                          .anchoredPosition = centre, .sizeDelta = size};
+}
+
+RectTransformDef middle(Vec2 centre, Vec2 size) { return anchoredRect({0.5f, 0.5f}, centre, size); }
+
+RectTransformDef bottom(Vec2 centre, Vec2 size) {
+  return RectTransformDef{.anchorMin = {0.5f, 1}, .anchorMax = {0.5f, 1}, .pivot = {0.5f, 0.5f},
+                          .anchoredPosition = {centre.x, -centre.y}, .sizeDelta = size};
+}
+
 Entity* canvas(Engine& e, const char* name, int sortingOrder) {
   Entity* c = e.create(name);
   c->add<Canvas>(CanvasDef{.referenceResolution = {1080, 1920}, .sortingOrder = sortingOrder});
@@ -29,8 +41,7 @@ Label* label(Engine& e, const char* name, Entity* parent, RectTransformDef def, 
 
 LabelDef caption(std::string text, float fontSize) {
   return LabelDef{.text = std::move(text), .fontSize = fontSize, .color = kWhite, .bold = true,
-                  .outlineWidth = fontSize * 0.06f, .outlineColor = {0.05f, 0.15f, 0.35f, 0.55f},
-                  .shadowOffset = {0, fontSize * 0.06f}, .shadowColor = {0, 0, 0, 0.25f}};
+                  .shadowOffset = {0, fontSize * 0.07f}, .shadowColor = {0.02f, 0.1f, 0.3f, 0.35f}};
 }
 
 Button* button(Engine& e, const char* name, Entity* parent, RectTransformDef def, const char* facePicture,
@@ -45,8 +56,10 @@ Button* button(Engine& e, const char* name, Entity* parent, RectTransformDef def
   if (hasIcon && text.empty()) {
     picture(e, "Icon", b, fillParent(h * 0.2f, h * 0.16f, h * 0.2f, h * 0.24f), iconPicture);
   } else if (hasIcon) {
-    picture(e, "Icon", b, anchoredRect({0, 0.5f}, {h * 0.55f, -h * 0.04f}, {h * 0.52f, h * 0.52f}), iconPicture);
-    label(e, "Text", b, fillParent(h * 0.8f, 0, h * 0.2f, h * 0.08f), caption(text, fontSize));
+    picture(e, "Icon", b, RectTransformDef{.anchorMin = {0, 0.5f}, .anchorMax = {0, 0.5f}, .pivot = {0.5f, 0.5f},
+                                           .anchoredPosition = {h * 0.62f, -h * 0.04f}, .sizeDelta = {h * 0.5f, h * 0.5f}},
+            iconPicture);
+    label(e, "Text", b, fillParent(h * 0.95f, 0, h * 0.3f, h * 0.08f), caption(text, fontSize));
   } else if (!text.empty()) {
     label(e, "Text", b, fillParent(10, 0, 10, h * 0.08f), caption(text, fontSize));
   }

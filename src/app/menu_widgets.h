@@ -15,6 +15,13 @@ inline constexpr Color kWhite{1, 1, 1, 1};
 inline constexpr Color kNavy{0.10f, 0.22f, 0.45f, 1};
 inline constexpr Color kDeepBlue{0.08f, 0.30f, 0.62f, 1};
 
+/// A rect of `size` centred at `centre`: x from the canvas's middle, y from its top.
+RectTransformDef top(Vec2 centre, Vec2 size);
+/// A rect of `size` centred at `centre`: x from the parent's middle, y from its middle.
+RectTransformDef middle(Vec2 centre, Vec2 size);
+/// A rect of `size` centred at `centre`: x from the parent's middle, y upward from its bottom.
+RectTransformDef bottom(Vec2 centre, Vec2 size);
+
 /// A root entity with a canvas of the given draw order.
 Entity* canvas(Engine& e, const char* name, int sortingOrder);
 /// A child with a rect.
@@ -24,7 +31,7 @@ Image* picture(Engine& e, const char* name, Entity* parent, RectTransformDef def
                Color tint = {1, 1, 1, 1}, bool blocksPointer = false);
 /// A child label.
 Label* label(Engine& e, const char* name, Entity* parent, RectTransformDef def, LabelDef style);
-/// A bold white caption with a dark outline and a soft shadow, the buttons' text style.
+/// A bold white caption with a soft shadow, the buttons' text style.
 LabelDef caption(std::string text, float fontSize);
 /// A button: the face picture, an optional white icon (left of the caption when both are given)
 /// and an optional caption; `onClick` runs on a click.

@@ -1,0 +1,212 @@
+#include "tools/screenshot.h"
+
+#include <stdlib.h>
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/game_scenes.h"
+#include "app/platform_setup.h"
+#include "level_data/data_handler.h"
+#include "level_data/level_database.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/loop.h"
+#include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/settings.h"
+#include "progress/button_manager.h"
+#include "progress/keys.h"
+#include "progress/scenes.h"
+#include "tools/stroke_player.h"
+
+namespace brim {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: brimlet screenshot SCENE FILE [--stars DIGITS] [--settings] [--won]\n"
+    "  Runs the game headless and saves one frame of SCENE as a PNG. SCENE is a scene name\n"
+    "  (Start, MainMenu, LevelMenu, RewardPanel) or level:N. --stars sets the star string first,\n"
+    "  --settings opens the main menu's settings panel, --won plays level N by its hint line and\n"
+    "  shows the level-complete panel.\n";
+
+// Seconds a scene runs before its frame is taken (scroll positions and spinners settle).
+constexpr float kSettleSeconds = 1;
+
+struct Request {
+  std::string scene;
+  int level = 0;  // > 0 for level:N
+  std::string file;
+  std::optional<std::string> stars;
+  bool settingsPanel = false;
+  bool won = false;
+};
+
+std::optional<int> parseLevel(const std::string& scene) {
+  const std::string prefix = "level:";
+  if (scene.rfind(prefix, 0) != 0) return std::nullopt;
+  const char* b = scene.data() + prefix.size();
+  const char* e = scene.data() + scene.size();
+  int n = 0;
+  auto [end, ec] = std::from_chars(b, e, n);
+  if (ec != std::errc{} || end != e || n < 1) return std::nullopt;
+  return n;
+}
+
+bool isDigits(const std::string& s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A private data folder for the run, removed with it.
+class PrivateFolders {
+ public:
+  PrivateFolders() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brimlet-shot-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) folder_ = made;
+    if (folder_.empty()) return;
+    files::setDataFolder(folder_ / "data");
+    files::setCacheFolder(folder_ / "cache");
+    files::setConfigFolder(folder_ / "config");
+    reopenPrefs();
+    overrideSettings(Settings{});  // offline: no game service, no developer tools
+  }
+  ~PrivateFolders() {
+    if (folder_.empty()) return;
+    files::resetFolders();
+    resetSettings();
+    reopenPrefs();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  bool ok() const { return !folder_.empty(); }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// Runs the game to the requested frame and saves it; an error text on failure.
+std::string take(const Request& r) {
+  PrivateFolders folders;
+  if (!folders.ok()) return "cannot create a private data folder";
+  device::seedRandom(1);
+  if (r.stars) {
+    prefs().setString(keys::StarCountFB, *r.stars);
+    prefs().setInt(keys::HighestUnlockLevel, static_cast<int>(r.stars->size()));
+  }
+
+  Engine engine;
+  app::PlatformDef platform;
+  platform.window.headless = true;
+  platform.audio = false;
+  platform.render = true;
+  app::installPlatform(engine, platform);
+  Runner runner(engine, 1.0f / 60);
+  registerGameScenes(engine);
+  startGame(engine);
+
+  // The splash leads to the main menu, as it does for a player.
+  if (r.scene != scenes::kStart &&
+      !runner.until([&] { return engine.activeScene().name == scenes::kMainMenu; }, kSplashSeconds + 2))
+    return "the start scene did not open the main menu";
+  DataHandler* data = DataHandler::Data;
+  if (!data) return "the data holder did not start";
+
+  if (r.level > 0) {
+    if (r.level > data->maxLevel)
+      return "there is no level " + std::to_string(r.level) + " (the database has " +
+             std::to_string(data->maxLevel) + ")";
+    data->currentLevel = r.level;
+    engine.loadScene(scenes::kLevelIndex);
+  } else if (r.scene != scenes::kStart && r.scene != scenes::kMainMenu) {
+    if (!engine.loadScene(r.scene)) return "there is no scene named " + r.scene;
+  }
+  runner.seconds(kSettleSeconds);
+
+  if (r.settingsPanel)
+    if (auto* bm = engine.findComponent<ButtonManager>()) bm->Settings();
+  if (r.won) {
+    std::vector<Vec2> hint;
+    if (auto db = parseLevelDatabase(data->jsonStr))
+      if (const LevelData* record = findLevel(*db, r.level))
+        for (const Vector2D& p : record->levelHint) hint.push_back({p.x, p.y});
+    StrokePlayer player(runner);
+    PlayResult result = player.play(hint);
+    if (result.outcome != "won")
+      return "level " + std::to_string(r.level) + " was not won by its hint line: " + result.json();
+  }
+  runner.frames(2);
+  renderer().renderNow();
+  if (!renderer().saveScreenshot(r.file)) return "the screenshot could not be saved to " + r.file;
+  return {};
+}
+
+}  // namespace
+
+int runScreenshotCommand(const std::vector<std::string>& args) {
+  Request r;
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--stars") {
+      if (i + 1 >= args.size() || !isDigits(args[i + 1])) {
+        std::cerr << "screenshot: --stars needs a string of digits\n" << kUsage;
+        return 2;
+      }
+      r.stars = args[++i];
+    } else if (a == "--settings") {
+      r.settingsPanel = true;
+    } else if (a == "--won") {
+      r.won = true;
+    } else if (a.rfind("--", 0) == 0) {
+      std::cerr << "screenshot: unknown option '" << a << "'\n" << kUsage;
+      return 2;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2 || positional[1].empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  r.scene = positional[0];
+  r.file = positional[1];
+  if (auto level = parseLevel(r.scene)) {
+    r.level = *level;
+  } else if (r.scene.rfind("level:", 0) == 0) {
+    std::cerr << "screenshot: '" << r.scene << "' needs a level number of 1 or more\n";
+    return 2;
+  }
+  if (r.won && r.level == 0) {
+    std::cerr << "screenshot: --won needs a level:N scene\n";
+    return 2;
+  }
+  if (r.settingsPanel && r.scene != scenes::kMainMenu) {
+    std::cerr << "screenshot: --settings needs the MainMenu scene\n";
+    return 2;
+  }
+  if (Engine::exists()) {
+    std::cerr << "screenshot: an engine is already running in this process\n";
+    return 1;
+  }
+
+  log::setStderr(false);  // the command reports in its own words
+  std::string error = take(r);
+  log::setStderr(true);
+  if (!error.empty()) {
+    std::cerr << "screenshot: " << error << "\n";
+    return 1;
+  }
+  std::cout << r.file << "\n";
+  return 0;
+}
+
+}  // namespace brim
