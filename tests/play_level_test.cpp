@@ -1,17 +1,270 @@
-// Whole levels played headless through the input path: outcomes, determinism, the command.
+// Whole levels played headless through the input path: the water's calibration (how much of a
+// pour reaches the glass, and that nothing passes through the glass or a drawn line), determinism,
+// and the play-level command.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <algorithm>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/prefs.h"
 #include "play_fixture.h"
 
 namespace brim::testing {
 namespace {
 
-class PlayLevel : public PlayTest {};
+// Whether the moves a->b and c->d cross.
+bool crosses(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+  auto side = [](Vec2 p, Vec2 q, Vec2 r) { return cross(q - p, r - p); };
+  float d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
 
-TEST_F(PlayLevel, PlainPourFillsTheGlass) {
-  startLevel({makeLevel({0, 1.5f}, 1, {0, -2})});
+// Watches every water particle between physics steps and counts the ones whose centre passed
+// through a wall or the floor of the glass, or through a segment of a released line.
+class TunnelWatch final : public Component {
+ public:
+  int glassCrossings = 0;
+  int lineCrossings = 0;
+  long long moves = 0;
+
+  void fixedUpdate() override {
+    Entity* glass = engine().findWithTag("GlassParent");
+    GameManager* gm = engine().findComponent<GameManager>();
+    if (!glass || !gm) return;
+    const Affine2 toGlass = glass->worldMatrix().inverse();
+    // The walls' lines, where the play controller put them (0.52 out from the middle).
+    const Vec2 wall[3][2] = {{{-0.52f, 0}, {-0.52f, 1.4f}}, {{0.52f, 0}, {0.52f, 1.4f}}, {{-0.52f, 0}, {0.52f, 0}}};
+    for (DynamicParticle* p : engine().findComponents<DynamicParticle>()) {
+      if (p->gas) continue;  // vapour passes through everything by design
+      Vec2 world = p->entity().position().xy();
+      Vec2 inGlass = toGlass.apply(world);
+      auto it = last_.find(p);
+      if (it != last_.end()) {
+        ++moves;
+        for (auto& w : wall)
+          if (crosses(it->second.inGlass, inGlass, w[0], w[1])) ++glassCrossings;
+        for (auto& [line, before] : it->second.inLines) {
+          Entity* l = line.get();
+          if (!l) continue;
+          Vec2 now = l->inverseTransformPoint(world);
+          for (Entity* seg : l->children()) {
+            auto* box = seg->get<BoxCollider>();
+            if (!box) continue;
+            Vec2 c = seg->localPosition().xy();
+            float r = seg->localEuler().z * kDegToRad;
+            Vec2 half = Vec2{std::cos(r), std::sin(r)} * (box->size().x / 2);
+            if (crosses(before, now, c - half, c + half)) ++lineCrossings;
+          }
+        }
+      }
+      Seen& s = last_[p];
+      s.inGlass = inGlass;
+      s.inLines.clear();
+      for (auto& l : gm->listLine)
+        if (Entity* line = l.get()) s.inLines.emplace_back(line, line->inverseTransformPoint(world));
+    }
+  }
+
+ private:
+  struct Seen {
+    Vec2 inGlass;
+    std::vector<std::pair<Ref<Entity>, Vec2>> inLines;
+  };
+  std::map<DynamicParticle*, Seen> last_;
+};
+
+class PlayLevel : public PlayTest {
+ protected:
+  // Plays the level with the stroke; the glass is left open after the win (no lid), so that every
+  // particle that can reach it is counted. Returns the particles caught by `seconds`.
+  int pourAll(const std::vector<Vec2>& stroke, float seconds = 9) {
+    gm()->levelOverCollider.reset();
+    watch_ = engine().create("TunnelWatch")->add<TunnelWatch>();
+    StrokePlayer player(runner());
+    player.draw(stroke);
+    runner().until([] { return false; }, seconds - timeSinceSceneLoad());
+    return fill()->trigCont;
+  }
+  TunnelWatch* watch_ = nullptr;
+};
+
+// A ramp drawn under a sideways tap, resting on two fixed pegs; mirrored for a tap pouring left.
+std::vector<LevelData> rampLevel(float mirror) {
+  auto m = [mirror](Vec2 p) { return Vec2{p.x * mirror, p.y}; };
+  return {makeLevel(m({-2.3f, 2.4f}), mirror > 0 ? 0 : 2, m({1.35f, -1.6f}),
+                    {object(3, m({-1.6f, 0.717f}), 0, {0.25f, 0.25f}), object(3, m({0.2f, 0.236f}), 0, {0.25f, 0.25f})},
+                    {m({-2.1f, 1.05f}), m({0.6f, 0.33f})})};
+}
+
+TEST_F(PlayLevel, PlainPoursFromTwoToFourUnitsAboveAllReachTheGlass) {
+  for (float height : {2.0f, 3.0f, 4.0f}) {
+    SCOPED_TRACE("height " + std::to_string(height));
+    startLevel({makeLevel({0.3f, -2.5f + height}, 1, {0.3f, -2.5f})});
+    int caught = pourAll(starterStroke());
+    int poured = static_cast<int>(particles().size());
+    EXPECT_GE(poured, 150);
+    EXPECT_GE(caught, 140) << "of " << poured;
+    EXPECT_EQ(watch_->glassCrossings, 0);
+    EXPECT_GT(watch_->moves, 10000);
+  }
+}
+
+TEST_F(PlayLevel, ASidewaysTapAndARampFillTheGlassInBothDirections) {
+  for (float mirror : {1.0f, -1.0f}) {
+    SCOPED_TRACE(mirror > 0 ? "pouring right" : "pouring left");
+    startLevel(rampLevel(mirror));
+    int caught = pourAll(session_->hint());
+    EXPECT_GE(caught, 125) << "well over the 101 that win";
+    EXPECT_EQ(watch_->glassCrossings, 0);
+    EXPECT_EQ(watch_->lineCrossings, 0);
+    ASSERT_EQ(gm()->listLine.size(), 1u);
+    // The water does not push the heavy line off its pegs.
+    Entity* line = gm()->listLine[0].get();
+    ASSERT_NE(line, nullptr);
+    EXPECT_LT(std::fabs(line->position().x), 0.4f);
+    EXPECT_LT(std::fabs(line->position().y), 0.2f);
+  }
+}
+
+TEST_F(PlayLevel, FastWaterOnTheRimAndOnALineNeverPassesThrough) {
+  // Water dropped 5 units onto the glass's left wall, and onto a line lying across the glass.
+  startLevel({makeLevel({-0.22f, 2.9f}, 1, {0.3f, -2.5f})});
+  pourAll(starterStroke(), 6);
+  EXPECT_EQ(watch_->glassCrossings, 0);
+  EXPECT_GT(fill()->trigCont, 0) << "some went in over the rim";
+
+  startLevel({makeLevel({0.3f, 2.9f}, 1, {0.3f, -2.5f})});
+  pourAll({{-0.6f, -0.9f}, {1.2f, -0.9f}}, 6);  // falls onto the glass's rim and lies across it
+  EXPECT_EQ(watch_->lineCrossings, 0);
+  EXPECT_EQ(watch_->glassCrossings, 0);
+}
+
+TEST_F(PlayLevel, TheSameLevelStrokeAndSeedPlayTheSame) {
+  auto once = [&](std::uint64_t seed) {
+    startLevel(rampLevel(1), 1, seed);
+    StrokePlayer player(runner());
+    return player.play(session_->hint());
+  };
+  PlayResult a = once(7), b = once(7), c = once(8);
+  EXPECT_EQ(a.outcome, "won") << a.json();
+  EXPECT_EQ(a.json(), b.json());
+  EXPECT_EQ(a.caught, b.caught);
+  EXPECT_EQ(a.particleHash, b.particleHash);
+  EXPECT_NE(a.particleHash, c.particleHash) << "the seed moves the particles";
+}
+
+TEST_F(PlayLevel, WinningReportsStarsInkAndTime) {
+  startLevel(rampLevel(1));
   StrokePlayer player(runner());
-  PlayResult r = player.play(starterStroke());
+  PlayResult r = player.play(session_->hint());
   EXPECT_EQ(r.outcome, "won") << r.json();
-  std::printf("%s\n", r.json().c_str());
+  EXPECT_EQ(r.level, 1);
+  EXPECT_GE(r.caught, 101);
+  EXPECT_EQ(r.stars, 3);
+  EXPECT_GT(r.ink, 0.75f);
+  EXPECT_LT(r.ink, 0.95f);
+  EXPECT_TRUE(r.strokeReleased);
+  EXPECT_GT(r.gameSeconds, 2);
+  EXPECT_LT(r.gameSeconds, 8);
+  EXPECT_EQ(prefs().getInt("HighestUnlockLevel"), 1) << "the result was stored";
+}
+
+TEST_F(PlayLevel, ATapWithoutALineStartsNothingAndTimesOut) {
+  startLevel(rampLevel(1));
+  StrokePlayerDef def;
+  def.maxSeconds = 5;
+  StrokePlayer player(runner(), def);
+  PlayResult r = player.play({{0, 0}});
+  EXPECT_EQ(r.outcome, "timeout");
+  EXPECT_FALSE(r.strokeReleased);
+  EXPECT_EQ(r.particles, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command
+
+class PlayLevelCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("play-level-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string file(const std::string& name, const std::string& text) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+  // Runs the command; returns the exit status and keeps what it printed.
+  int run(std::vector<std::string> args) {
+    ::testing::internal::CaptureStdout();
+    int status = runPlayLevelCommand(args);
+    out_ = ::testing::internal::GetCapturedStdout();
+    return status;
+  }
+  std::filesystem::path dir_;
+  std::string out_;
+};
+
+TEST_F(PlayLevelCommand, PrintsOneJsonLineAndTheSameLineForTheSameSeed) {
+  std::string db = file("db.json", database(rampLevel(1)));
+  ASSERT_EQ(run({"1", "--stroke", "hint", "--db", db, "--seed", "3"}), 0) << out_;
+  std::string first = out_;
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1);
+  for (const char* key : {"\"level\":1", "\"outcome\":\"won\"", "\"caught\":", "\"left_view\":", "\"ink\":",
+                          "\"stars\":3", "\"game_seconds\":"})
+    EXPECT_NE(first.find(key), std::string::npos) << key << " in " << first;
+  ASSERT_EQ(run({"1", "--db", db, "--seed", "3"}), 0);
+  EXPECT_EQ(out_, first) << "the hint is the default stroke; the same seed gives the same line";
+}
+
+TEST_F(PlayLevelCommand, StrokeFileScreenshotAndOutcomes) {
+  std::string db = file("db.json", database(rampLevel(1)));
+  std::string stroke = file("stroke.txt", "# the ramp\n-2.1 1.05\n\n0.6 0.33\n");
+  std::string png = (dir_ / "end.png").string();
+  ASSERT_EQ(run({"1", "--stroke", stroke, "--db", db, "--screenshot", png}), 0) << out_;
+  EXPECT_NE(out_.find("\"outcome\":\"won\""), std::string::npos);
+  auto bytes = files::readText(png);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->substr(1, 3), "PNG");
+
+  // A stroke that holds no water: the level restarts, and the status says so.
+  std::string miss = file("miss.txt", "-2.6 -4.6\n-2.2 -4.6\n");
+  EXPECT_EQ(run({"1", "--stroke", miss, "--db", db}), 1);
+  EXPECT_NE(out_.find("\"outcome\":\"restarted\""), std::string::npos) << out_;
+}
+
+TEST_F(PlayLevelCommand, BadArgumentsAndInputsAreRefused) {
+  std::string db = file("db.json", database(rampLevel(1)));
+  std::string bad = file("bad.txt", "1 2\n3 four\n");
+  std::string broken = file("broken.json", "{\"levelInfo\":[");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--seed", "1"},
+      {"1", "--stroke"},
+      {"1", "--seed", "-4", "--db", db},
+      {"1", "--stroke", bad, "--db", db},
+      {"1", "--stroke", (dir_ / "absent.txt").string(), "--db", db},
+      {"1", "--db", broken},
+      {"2", "--db", db},
+      {"1", "--db", db, "--frobnicate"},
+  };
+  for (const auto& args : cases) {
+    std::string joined;
+    for (auto& a : args) joined += a + " ";
+    EXPECT_EQ(run(args), 2) << joined;
+    EXPECT_TRUE(out_.empty()) << joined;
+  }
+  EXPECT_FALSE(parseStroke("1 2\n3 four\n").has_value());
+  EXPECT_FALSE(parseStroke("1 2 3\n").has_value());
+  EXPECT_FALSE(parseStroke("nan 1\n").has_value());
+  auto ok = parseStroke("  # comment\n1.5 -2\n\n-0.25 3e-1\n");
+  ASSERT_TRUE(ok.has_value());
+  ASSERT_EQ(ok->size(), 2u);
+  EXPECT_EQ((*ok)[1], (Vec2{-0.25f, 0.3f}));
 }
 
 }  // namespace

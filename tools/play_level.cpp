@@ -205,7 +205,6 @@ int runPlayLevelCommand(const std::vector<std::string>& args) {
       return 2;
     }
   }
-  def.render = !screenshot.empty();
 
   log::setStderr(false);  // the output is the JSON line; the game's log lines would mix into it
   PlayResult result;
@@ -216,9 +215,21 @@ int runPlayLevelCommand(const std::vector<std::string>& args) {
     if (!session.ok()) {
       error = session.error();
     } else {
-      StrokePlayer player(session.runner());
+      // The final frame is drawn once, at the end (or just before a restart replaces the scene):
+      // the same picture as drawing every frame, without its cost.
+      StrokePlayerDef playDef;
+      bool drawn = false;
+      if (!screenshot.empty())
+        playDef.beforeReload = [&] {
+          renderer().renderNow();
+          drawn = true;
+        };
+      StrokePlayer player(session.runner(), playDef);
       result = player.play(points ? *points : session.hint());
-      if (!screenshot.empty()) shotSaved = renderer().saveScreenshot(screenshot);
+      if (!screenshot.empty()) {
+        if (!drawn) renderer().renderNow();
+        shotSaved = renderer().saveScreenshot(screenshot);
+      }
     }
   }
   log::setStderr(true);

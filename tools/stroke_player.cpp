@@ -22,6 +22,7 @@ struct StrokePlayer::State {
   float winTime = 0;        // game seconds since the scene load at the win
   bool reloadSeen = false;  // the level scene asked to be reloaded
   float reloadTime = 0;
+  std::function<void()> beforeReload;
 };
 
 namespace {
@@ -59,6 +60,7 @@ class PlayProbe final : public Component {
       s.reloadSeen = true;
       s.reloadTime = timeSinceSceneLoad();
       s.last.particleHash = hashParticles(engine(), &s.last.particles);
+      if (s.beforeReload) s.beforeReload();
     }
   }
   std::shared_ptr<StrokePlayer::State> s_;
@@ -103,6 +105,7 @@ std::string PlayResult::json() const {
 
 StrokePlayer::StrokePlayer(Runner& runner, StrokePlayerDef def)
     : runner_(runner), def_(def), state_(std::make_shared<State>()) {
+  state_->beforeReload = def_.beforeReload;
   Entity* probe = runner_.engine().create("StrokeProbe");
   probe->add<PlayProbe>(state_);
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct StrokePlayerDef {
   float fingerSpeed = 5;     ///< world units per second along the stroke
   float maxSeconds = 60;     ///< game seconds after the scene load before a timeout
   float afterWin = 2.2f;     ///< game seconds run after the win (the result is stored at 2)
+  /// Called at the end of the frame in which the level scene asked to be reloaded, while it still
+  /// stands (to take its last picture, for instance).
+  std::function<void()> beforeReload;
 };
 
 /// Draws a stroke into the running level scene and runs the level to its outcome.
