@@ -1,0 +1,263 @@
+#include "tools/render_levels.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "level_data/level_database.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "play/game_manager.h"
+#include "tools/play_level.h"
+#include "tools/stroke_player.h"
+
+namespace brim {
+
+namespace {
+
+constexpr int kGap = 6;               // pixels between pictures
+constexpr int kDigitScale = 4;        // the 3 x 5 digit font, scaled
+const std::uint8_t kBackground[4] = {40, 44, 56, 255};
+
+// A 3 x 5 digit font: five rows of three bits, top row first.
+constexpr std::uint8_t kDigits[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+struct Canvas {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px;
+  Canvas(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height * 4) {
+    for (std::size_t i = 0; i < px.size(); i += 4) std::memcpy(&px[i], kBackground, 4);
+  }
+  void set(int x, int y, const std::uint8_t c[4]) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    std::memcpy(&px[(static_cast<std::size_t>(y) * w + x) * 4], c, 4);
+  }
+  void fill(int x0, int y0, int fw, int fh, const std::uint8_t c[4]) {
+    for (int y = y0; y < y0 + fh; ++y)
+      for (int x = x0; x < x0 + fw; ++x) set(x, y, c);
+  }
+  void blit(const Texture& t, int x0, int y0) {
+    const auto& src = t.pixels();
+    for (int y = 0; y < t.height(); ++y)
+      for (int x = 0; x < t.width(); ++x) {
+        std::uint8_t c[4];
+        std::memcpy(c, &src[(static_cast<std::size_t>(y) * t.width() + x) * 4], 4);
+        c[3] = 255;
+        set(x0 + x, y0 + y, c);
+      }
+  }
+  // A number in the digit font on a dark plate, top left at (x0, y0).
+  void label(int number, int x0, int y0) {
+    const std::string text = std::to_string(number);
+    const int cw = 3 * kDigitScale, ch = 5 * kDigitScale, pad = kDigitScale;
+    const int plateW = static_cast<int>(text.size()) * (cw + kDigitScale) - kDigitScale + 2 * pad;
+    const std::uint8_t plate[4] = {20, 24, 34, 255}, ink[4] = {255, 255, 255, 255};
+    fill(x0, y0, plateW, ch + 2 * pad, plate);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::uint8_t* rows = kDigits[text[i] - '0'];
+      const int dx = x0 + pad + static_cast<int>(i) * (cw + kDigitScale);
+      for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 3; ++c)
+          if (rows[r] & (4 >> c)) fill(dx + c * kDigitScale, y0 + pad + r * kDigitScale, kDigitScale, kDigitScale, ink);
+    }
+  }
+};
+
+void showHints(Engine& engine) {
+  if (auto* gm = engine.findComponent<GameManager>())
+    for (const Ref<Entity>& h : gm->Hint)
+      if (Entity* e = h.get()) e->setActive(true);
+}
+
+Texture frameNow() {
+  renderer().renderNow();
+  return renderer().capture();
+}
+
+bool parseInt(const std::string& s, int& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && ec == std::errc{} && end == s.data() + s.size();
+}
+
+bool parseFloat(const std::string& s, float& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && ec == std::errc{} && end == s.data() + s.size();
+}
+
+// "A-B" or "N".
+bool parseRange(const std::string& s, int& first, int& last) {
+  std::size_t dash = s.find('-');
+  if (dash == std::string::npos) return parseInt(s, first) && (last = first) >= 1;
+  return parseInt(s.substr(0, dash), first) && parseInt(s.substr(dash + 1), last) && first >= 1 && last >= first;
+}
+
+// The film strip of one level: its start with the hint, then every `every` seconds from the lift.
+std::vector<Texture> filmLevel(const std::string& databaseText, int level, const std::optional<std::vector<Vec2>>& stroke,
+                               float every, int frames, int shrink) {
+  std::vector<Texture> out;
+  LevelSession session({.level = level, .database = databaseText, .render = true});
+  if (!session.ok()) {
+    std::fprintf(stderr, "render-levels: %s\n", session.error().c_str());
+    return out;
+  }
+  // The first picture before the first frame, where the hint is still shown: an extra frame here
+  // would shift the lift against the level's moving parts and play a different game than the
+  // verifier's.
+  out.push_back(shrinkTexture(frameNow(), shrink));
+  StrokePlayer player(session.runner());
+  player.draw(stroke ? *stroke : session.hint());
+  out.push_back(shrinkTexture(frameNow(), shrink));
+  const int perPicture = std::max(1, static_cast<int>(every / session.runner().frameSeconds() + 0.5f));
+  while (static_cast<int>(out.size()) < frames && !player.restarted()) {
+    for (int i = 0; i < perPicture && !player.restarted(); ++i) session.runner().frame();
+    if (!player.restarted()) out.push_back(shrinkTexture(frameNow(), shrink));
+  }
+  PlayResult r = player.runToOutcome();
+  std::printf("%s\n", r.json().c_str());
+  return out;
+}
+
+}  // namespace
+
+Texture shrinkTexture(const Texture& t, int factor) {
+  if (!t.valid() || factor <= 1) return t;
+  const int w = t.width() / factor, h = t.height() / factor;
+  if (w <= 0 || h <= 0) return {};
+  const auto& src = t.pixels();
+  std::vector<std::uint8_t> dst(static_cast<std::size_t>(w) * h * 4);
+  const int n = factor * factor;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < factor; ++dy)
+          for (int dx = 0; dx < factor; ++dx)
+            sum += src[((static_cast<std::size_t>(y) * factor + dy) * t.width() + x * factor + dx) * 4 + c];
+        dst[(static_cast<std::size_t>(y) * w + x) * 4 + c] = static_cast<std::uint8_t>((sum + n / 2) / n);
+      }
+  return Texture::fromPixels(w, h, std::move(dst));
+}
+
+Texture composeSheet(const std::vector<Texture>& pictures, const std::vector<int>& labels, int columns) {
+  if (pictures.empty() || columns < 1) return {};
+  int cellW = 0, cellH = 0;
+  for (const Texture& t : pictures) {
+    cellW = std::max(cellW, t.width());
+    cellH = std::max(cellH, t.height());
+  }
+  const int cols = std::min(columns, static_cast<int>(pictures.size()));
+  const int rows = (static_cast<int>(pictures.size()) + cols - 1) / cols;
+  Canvas sheet(cols * cellW + (cols + 1) * kGap, rows * cellH + (rows + 1) * kGap);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const int x = kGap + static_cast<int>(i % cols) * (cellW + kGap);
+    const int y = kGap + static_cast<int>(i / cols) * (cellH + kGap);
+    if (pictures[i].valid()) sheet.blit(pictures[i], x, y);
+    if (i < labels.size()) sheet.label(labels[i], x, y);
+  }
+  return Texture::fromPixels(sheet.w, sheet.h, std::move(sheet.px));
+}
+
+Texture renderLevelStart(const std::string& databaseText, int level) {
+  LevelSession session({.level = level, .database = databaseText, .render = true});
+  if (!session.ok()) return {};
+  session.runner().frame();  // the level has started: the play controller hid the hints
+  showHints(session.engine());
+  return frameNow();
+}
+
+int runRenderLevelsCommand(const std::vector<std::string>& args) {
+  constexpr const char* kUsage =
+      "usage: brimlet render-levels --out FILE [--db FILE] [--levels A-B] [--columns N] [--shrink K]\n"
+      "       brimlet render-levels --out FILE --film N [--db FILE] [--stroke hint|FILE] [--every S] [--frames F]\n";
+  std::string out, dbFile, strokeFile = "hint";
+  ContactSheetDef sheet;
+  int first = 1, last = 0, film = 0, frames = 12;
+  float every = 0.75f;
+  bool shrinkGiven = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (i + 1 >= args.size()) {
+      std::fprintf(stderr, "render-levels: unexpected argument '%s'\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+    const std::string& v = args[++i];
+    bool good = true;
+    if (a == "--out") out = v;
+    else if (a == "--db") dbFile = v;
+    else if (a == "--stroke") strokeFile = v;
+    else if (a == "--levels") good = parseRange(v, first, last);
+    else if (a == "--columns") good = parseInt(v, sheet.columns) && sheet.columns >= 1 && sheet.columns <= 100;
+    else if (a == "--shrink") good = (shrinkGiven = parseInt(v, sheet.shrink)) && sheet.shrink >= 1 && sheet.shrink <= 16;
+    else if (a == "--film") good = parseInt(v, film) && film >= 1;
+    else if (a == "--every") good = parseFloat(v, every) && every > 0 && every <= 60;
+    else if (a == "--frames") good = parseInt(v, frames) && frames >= 1 && frames <= 200;
+    else good = false;
+    if (!good || v.empty()) {
+      std::fprintf(stderr, "render-levels: bad argument %s '%s'\n%s", a.c_str(), v.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (out.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  auto text = dbFile.empty() ? files::loadTextResource(kLevelDatabaseResource) : files::readText(dbFile);
+  std::string why;
+  auto db = text ? parseUsableLevelDatabase(*text, &why) : std::nullopt;
+  if (!db) {
+    std::fprintf(stderr, "render-levels: %s is not a playable level database%s%s\n",
+                 dbFile.empty() ? "the built-in database" : dbFile.c_str(), why.empty() ? "" : ": ", why.c_str());
+    return 2;
+  }
+  const int count = static_cast<int>(db->levelInfo.size());
+  std::optional<std::vector<Vec2>> stroke;
+  if (strokeFile != "hint") {
+    auto strokeText = files::readText(strokeFile);
+    stroke = strokeText ? parseStroke(*strokeText, &why) : std::nullopt;
+    if (!stroke) {
+      std::fprintf(stderr, "render-levels: %s is not a stroke file\n", strokeFile.c_str());
+      return 2;
+    }
+  }
+
+  std::vector<Texture> pictures;
+  std::vector<int> labels;
+  log::setStderr(false);
+  if (film > 0) {
+    if (film > count) {
+      log::setStderr(true);
+      std::fprintf(stderr, "render-levels: there is no level %d (the database has %d)\n", film, count);
+      return 2;
+    }
+    pictures = filmLevel(*text, film, stroke, every, frames, shrinkGiven ? sheet.shrink : 2);
+    for (std::size_t i = 0; i < pictures.size(); ++i) labels.push_back(static_cast<int>(i));
+    if (!shrinkGiven) sheet.columns = std::min<int>(sheet.columns, 6);
+  } else {
+    if (last == 0 || last > count) last = count;
+    for (int n = first; n <= last; ++n) {
+      pictures.push_back(shrinkTexture(renderLevelStart(*text, n), sheet.shrink));
+      labels.push_back(n);
+    }
+  }
+  log::setStderr(true);
+  Texture png = composeSheet(pictures, labels, sheet.columns);
+  if (!png.valid() || !png.savePng(out)) {
+    std::fprintf(stderr, "render-levels: %s could not be written\n", out.c_str());
+    return 1;
+  }
+  std::printf("wrote %zu pictures to %s\n", pictures.size(), out.c_str());
+  return 0;
+}
+
+}  // namespace brim

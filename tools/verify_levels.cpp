@@ -1,0 +1,408 @@
+#include "tools/verify_levels.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "level_data/level_database.h"
+#include "play/game_manager.h"
+#include "platform/files.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "tools/play_level.h"
+#include "tools/stroke_player.h"
+
+namespace brim {
+
+namespace {
+
+// The ink lasts this many world units of drawing over free space.
+constexpr float kInkLength = 1.0f / kInkPerUnit;
+// Half the far stroke's length.
+constexpr float kFarHalfLength = 0.3f;
+// Where the far stroke may go: inside the view, below the top bar, clear of the hint button.
+constexpr float kViewHalfWidth = 2.8125f;
+constexpr float kFarTop = 3.2f, kFarBottom = -4.6f;
+const Rect kHintButtonArea{1.2f, 2.2f, 1.7f, 1.6f};  // x, y (bottom left), width, height
+
+bool inHintButtonArea(Vec2 p) { return kHintButtonArea.contains(p); }
+
+// A point the far stroke keeps away from, with the size of what it stands for.
+struct KeepAway {
+  Vec2 at;
+  float radius = 0;
+};
+
+std::vector<KeepAway> keepAwayPoints(const LevelData& level) {
+  std::vector<KeepAway> out;
+  const Vec2 tap{level.tap.pos.x, level.tap.pos.y};
+  out.push_back({tap, 0.6f});
+  // The water's fall when nothing is in its way: pushed sideways by a sideways tap, then falling.
+  float vx = level.tap.dir == static_cast<int>(DirectionOfTap::Right)  ? 2.3f
+             : level.tap.dir == static_cast<int>(DirectionOfTap::Left) ? -2.3f
+                                                                       : 0.0f;
+  for (float t = 0; t < 2.0f; t += 0.04f) {
+    Vec2 p{tap.x + vx * t, tap.y - 4.905f * t * t};
+    if (p.y < -5.5f) break;
+    out.push_back({p, 0.25f});
+  }
+  const Vec2 glass{level.glassPos.x, level.glassPos.y};
+  for (float dy : {0.0f, 0.7f, 1.4f}) out.push_back({glass + Vec2{0, dy}, 0.7f});
+  for (const BaseObject& o : level.allObjects) {
+    float size = std::max(std::fabs(o.scale.x), std::fabs(o.scale.y));
+    bool bar = o.objType == static_cast<int>(TypeOfObj::line_Rotator_C) ||
+               o.objType == static_cast<int>(TypeOfObj::line_Rotator_E);
+    out.push_back({{o.pos.x, o.pos.y}, size * (bar ? 1.6f : 0.75f)});
+  }
+  for (const Vector2D& p : level.levelHint) out.push_back({{p.x, p.y}, 0.3f});
+  return out;
+}
+
+std::string describeOutcome(const std::string& outcome) { return outcome.empty() ? "-" : outcome; }
+
+}  // namespace
+
+float polylineLength(const std::vector<Vector2D>& points) {
+  float total = 0;
+  for (std::size_t i = 1; i < points.size(); ++i)
+    total += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+  return total;
+}
+
+std::vector<Vec2> farStrokeFor(const LevelData& level, const std::function<bool(Vec2, Vec2)>& clear) {
+  const std::vector<KeepAway> keep = keepAwayPoints(level);
+  struct Candidate {
+    Vec2 centre;
+    float score;
+  };
+  std::vector<Candidate> candidates;
+  const float xMax = kViewHalfWidth - 0.45f;
+  for (float y = kFarBottom; y <= kFarTop + 1e-4f; y += 0.1f)
+    for (float x = -xMax; x <= xMax + 1e-4f; x += 0.1f) {
+      Vec2 c{x, y};
+      if (inHintButtonArea(c + Vec2{kFarHalfLength, 0}) || inHintButtonArea(c - Vec2{kFarHalfLength, 0}))
+        continue;
+      float score = 1e9f;
+      for (const KeepAway& k : keep) score = std::min(score, distance(c, k.at) - k.radius);
+      candidates.push_back({c, score});
+    }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+  for (const Candidate& c : candidates) {
+    Vec2 a = c.centre - Vec2{kFarHalfLength, 0}, b = c.centre + Vec2{kFarHalfLength, 0};
+    if (!clear || clear(a, b)) return {a, b};
+  }
+  return {};
+}
+
+VerifyRow verifyLevel(const std::string& databaseText, int level, const VerifyDef& def) {
+  VerifyRow row;
+  row.level = level;
+  auto db = parseLevelDatabase(databaseText);
+  const LevelData* record = db ? findLevel(*db, level) : nullptr;
+  if (!record) {
+    row.outcome = row.farOutcome = "error";
+    row.reason = db ? "there is no level " + std::to_string(level) : "the database does not parse";
+    return row;
+  }
+  row.hintLength = polylineLength(record->levelHint);
+  StrokePlayerDef play;
+  play.maxSeconds = def.maxSeconds;
+  std::string sessionError;
+
+  // The hint, drawn as a player would.
+  {
+    LevelSession session({.level = level, .database = databaseText, .seed = def.seed});
+    if (!session.ok()) {
+      sessionError = session.error();
+    } else {
+      StrokePlayer player(session.runner(), play);
+      PlayResult r = player.play(session.hint());
+      row.outcome = r.outcome;
+      row.caught = r.caught;
+      row.ink = r.ink;
+      row.stars = r.stars;
+    }
+  }
+  // A short stroke far from everything, in a fresh game: it starts the physics and must not win.
+  if (sessionError.empty()) {
+    LevelSession session({.level = level, .database = databaseText, .seed = def.seed});
+    if (!session.ok()) {
+      sessionError = session.error();
+    } else {
+      session.runner().frame();  // the level has started: obstacles frozen, hints hidden
+      Physics& physics = physicsOf(session.engine());
+      QueryFilter all{.includeSensors = true};
+      auto clear = [&](Vec2 a, Vec2 b) {
+        physics.flush();
+        for (float f : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+          if (physics.overlapPoint(a + (b - a) * f, all)) return false;
+        return !physics.raycast(a, b - a, distance(a, b), all) && !physics.raycast(b, a - b, distance(a, b), all);
+      };
+      std::vector<Vec2> stroke = farStrokeFor(*record, clear);
+      for (Vec2 p : stroke) row.farStroke.push_back({p.x, p.y});
+      StrokePlayer player(session.runner(), play);
+      PlayResult r = player.play(stroke);
+      row.farOutcome = r.outcome;
+      row.farLine = r.strokeReleased;
+    }
+  }
+
+  std::vector<std::string> why;
+  if (!sessionError.empty()) {
+    if (row.outcome.empty()) row.outcome = "error";
+    if (row.farOutcome.empty()) row.farOutcome = "error";
+    why.push_back(sessionError);
+  }
+  if (row.hintLength > kInkLength) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "the hint is %.2f long, the ink lasts %.0f", static_cast<double>(row.hintLength),
+                  static_cast<double>(kInkLength));
+    why.push_back(buf);
+  }
+  if (sessionError.empty()) {
+    if (row.outcome != "won")
+      why.push_back("the hint did not win");
+    else if (row.stars < 1)
+      why.push_back("the hint leaves ink for no star");
+    if (row.farOutcome == "won") why.push_back("the far stroke won");
+    if (!row.farLine) why.push_back("the far stroke left no line");
+  }
+  for (std::size_t i = 0; i < why.size(); ++i) row.reason += (i ? "; " : "") + why[i];
+  row.passed = why.empty();
+  return row;
+}
+
+std::string formatVerifyRow(const VerifyRow& row) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%5d  %-9s  %6d  %4.0f %%  %5d  %-9s  %s", row.level,
+                describeOutcome(row.outcome).c_str(), row.caught, std::floor(static_cast<double>(row.ink) * 100),
+                row.stars, describeOutcome(row.farOutcome).c_str(),
+                row.passed ? "pass" : ("FAIL: " + row.reason).c_str());
+  return buf;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Child processes
+
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  int fd = -1;
+  int level = 0;
+  std::string out;
+};
+
+// Forks one child that verifies `level` and writes its row as one JSON line to a pipe.
+bool spawnChild(const std::string& text, int level, const VerifyDef& def, Child& child) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    log::setStderr(false);
+    std::string line = toJson(verifyLevel(text, level, def)) + "\n";
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+      ssize_t n = ::write(fds[1], p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    ::close(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  child = Child{pid, fds[0], level, {}};
+  return true;
+}
+
+VerifyRow finishChild(Child& child) {
+  ::close(child.fd);
+  int status = 0;
+  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::string line = child.out;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  auto row = fromJson<VerifyRow>(line);
+  if (row && row->level == child.level) return *row;
+  VerifyRow failed;
+  failed.level = child.level;
+  failed.outcome = failed.farOutcome = "error";
+  if (WIFSIGNALED(status))
+    failed.reason = "the game crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+  else
+    failed.reason = "the game ended without a verdict (exit status " +
+                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+  return failed;
+}
+
+int coreCount() {
+  long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+}  // namespace
+
+std::vector<VerifyRow> verifyLevels(const std::string& databaseText, const VerifyDef& def,
+                                    const std::vector<int>& levels,
+                                    const std::function<void(const VerifyRow&)>& onRow) {
+  const int jobs = std::max(1, def.jobs > 0 ? def.jobs : coreCount());
+  std::map<int, VerifyRow> done;
+  std::vector<Child> running;
+  std::size_t next = 0;
+  auto record = [&](VerifyRow row) {
+    if (onRow) onRow(row);
+    done[row.level] = std::move(row);
+  };
+  while (next < levels.size() || !running.empty()) {
+    while (next < levels.size() && static_cast<int>(running.size()) < jobs) {
+      Child c;
+      int level = levels[next++];
+      if (spawnChild(databaseText, level, def, c)) {
+        running.push_back(std::move(c));
+      } else {
+        // No process to spare: verify it here.
+        record(verifyLevel(databaseText, level, def));
+      }
+    }
+    if (running.empty()) continue;
+    std::vector<pollfd> fds;
+    for (const Child& c : running) fds.push_back({c.fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (std::size_t i = running.size(); i-- > 0;) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[4096];
+      ssize_t n = ::read(running[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        running[i].out.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      record(finishChild(running[i]));
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  std::vector<VerifyRow> rows;
+  for (int level : levels)
+    if (auto it = done.find(level); it != done.end()) rows.push_back(it->second);
+  return rows;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command
+
+namespace {
+
+constexpr const char* kUsage = "usage: brimlet verify-levels [FILE] [--jobs N] [--seed S]\n";
+
+bool parseNumber(const std::string& s, long long& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && ec == std::errc{} && end == s.data() + s.size();
+}
+
+void drawProgress(int done, int total) {
+  constexpr int kWidth = 30;
+  int filled = total > 0 ? done * kWidth / total : kWidth;
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.append(static_cast<std::size_t>(kWidth - filled), '-');
+  std::fprintf(stderr, "\r[%s] %d/%d", bar.c_str(), done, total);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int runVerifyLevelsCommand(const std::vector<std::string>& args) {
+  VerifyDef def;
+  std::string file;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    long long n = 0;
+    if ((a == "--jobs" || a == "--seed") && i + 1 < args.size()) {
+      if (!parseNumber(args[++i], n) || n < (a == "--jobs" ? 1 : 0) || n > 1000000) {
+        std::fprintf(stderr, "verify-levels: %s needs a whole number\n%s", a.c_str(), kUsage);
+        return 2;
+      }
+      if (a == "--jobs")
+        def.jobs = static_cast<int>(n);
+      else
+        def.seed = static_cast<std::uint64_t>(n);
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (file.empty() && a.rfind("--", 0) != 0) {
+      file = a;
+    } else {
+      std::fprintf(stderr, "verify-levels: unexpected argument '%s'\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  std::optional<std::string> text =
+      file.empty() ? files::loadTextResource(kLevelDatabaseResource) : files::readText(file);
+  const std::string source = file.empty() ? std::string("the built-in level database") : file;
+  if (!text) {
+    std::fprintf(stderr, "verify-levels: cannot read %s\n", source.c_str());
+    return 2;
+  }
+  std::string why;
+  auto db = parseUsableLevelDatabase(*text, &why);
+  if (!db) {
+    std::fprintf(stderr, "verify-levels: %s is not a playable level database: %s\n", source.c_str(), why.c_str());
+    return 2;
+  }
+  std::vector<int> levels;
+  for (int n = 1; n <= static_cast<int>(db->levelInfo.size()); ++n) levels.push_back(n);
+
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  const int total = static_cast<int>(levels.size());
+  int finished = 0;
+  // Rows are printed in level order as soon as every earlier level is in.
+  std::map<int, VerifyRow> pending;
+  int nextToPrint = 1;
+  std::printf("level  hint       caught   ink    stars  far        verdict\n");
+  std::fflush(stdout);
+  if (terminal) drawProgress(0, total);
+  auto onRow = [&](const VerifyRow& row) {
+    ++finished;
+    pending[row.level] = row;
+    if (terminal) std::fprintf(stderr, "\r\033[K");
+    while (!pending.empty() && pending.begin()->first == nextToPrint) {
+      std::printf("%s\n", formatVerifyRow(pending.begin()->second).c_str());
+      pending.erase(pending.begin());
+      ++nextToPrint;
+    }
+    std::fflush(stdout);
+    if (terminal) drawProgress(finished, total);
+  };
+  std::vector<VerifyRow> rows = verifyLevels(*text, def, levels, onRow);
+  if (terminal) std::fprintf(stderr, "\r\033[K");
+  for (auto& [level, row] : pending) std::printf("%s\n", formatVerifyRow(row).c_str());
+  int passed = 0;
+  for (const VerifyRow& r : rows) passed += r.passed ? 1 : 0;
+  const int failed = total - passed;
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace brim
