@@ -167,20 +167,15 @@ Texture face(int w, int h, Color base, float radiusShare, float depth) {
   return p.texture();
 }
 
-Texture starPicture(int n, bool filled) {
+Texture starPicture(int n) {
   Painter p(n, n);
   Vec2 c{n / 2.0f, n * 0.53f};
   Sdf s = polygon(starPoints(c, n * 0.47f, n * 0.22f));
-  if (filled) {
-    p.shadow(s, {0, n * 0.04f}, 3, Color{0.45f, 0.25f, 0, 0.35f});
-    p.paint(s, vertical(Color{1.0f, 0.92f, 0.35f, 1}, Color{1.0f, 0.66f, 0.10f, 1}, n * 0.1f, n * 0.9f));
-    p.paint(intersect(s, polygon(starPoints({c.x - n * 0.04f, c.y - n * 0.05f}, n * 0.24f, n * 0.1f))),
-            Color{1, 1, 0.85f, 0.55f});
-    p.outline(s, n * 0.05f, Color{0.80f, 0.45f, 0.05f, 1});
-  } else {
-    p.paint(s, Color{0.10f, 0.18f, 0.35f, 0.28f});
-    p.outline(s, n * 0.04f, Color{1, 1, 1, 0.35f});
-  }
+  p.shadow(s, {0, n * 0.04f}, 3, Color{0.45f, 0.25f, 0, 0.35f});
+  p.paint(s, vertical(Color{1.0f, 0.92f, 0.35f, 1}, Color{1.0f, 0.66f, 0.10f, 1}, n * 0.1f, n * 0.9f));
+  p.paint(intersect(s, polygon(starPoints({c.x - n * 0.04f, c.y - n * 0.05f}, n * 0.24f, n * 0.1f))),
+          Color{1, 1, 0.85f, 0.55f});
+  p.outline(s, n * 0.05f, Color{0.80f, 0.45f, 0.05f, 1});
   return p.texture();
 }
 
@@ -197,32 +192,32 @@ void padlock(Painter& p, Vec2 c, float s) {
   p.paint(subtract(body, hole), white);
 }
 
-Texture levelTile(bool open) {
-  const int w = 260, h = 240;
-  if (open) return face(w, h, Color{0.20f, 0.58f, 0.98f, 1}, 0.2f, 14);
-  Texture base = face(w, h, Color{0.58f, 0.63f, 0.72f, 1}, 0.2f, 14);
-  Painter p(w, h);
-  padlock(p, {w / 2.0f, h * 0.40f}, 150);
-  // Lay the lock over the tile.
+// Lays `top` over `base` (same size).
+Texture over(const Texture& base, const Texture& top) {
   std::vector<std::uint8_t> px = base.pixels();
-  Texture lock = p.texture();
-  const auto& lp = lock.pixels();
-  for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
-    float a = lp[i + 3] / 255.0f;
-    for (int k = 0; k < 3; ++k) px[i + k] = static_cast<std::uint8_t>(std::lround(px[i + k] * (1 - a) + lp[i + k] * a));
-    px[i + 3] = static_cast<std::uint8_t>(std::max<int>(px[i + 3], lp[i + 3]));
+  const auto& tp = top.pixels();
+  for (std::size_t i = 0; i + 3 < px.size() && i + 3 < tp.size(); i += 4) {
+    float a = tp[i + 3] / 255.0f;
+    for (int k = 0; k < 3; ++k)
+      px[i + k] = static_cast<std::uint8_t>(std::lround(px[i + k] * (1 - a) + tp[i + k] * a));
+    px[i + 3] = static_cast<std::uint8_t>(std::max<int>(px[i + 3], tp[i + 3]));
   }
-  return Texture::fromPixels(w, h, std::move(px));
+  return Texture::fromPixels(base.width(), base.height(), std::move(px));
 }
 
-Texture starSlots() {
-  const int w = 240, h = 72;
+// The level tiles, 260 x 240 (a 130 x 120 button at scale 2). An open tile carries three empty
+// star slots where the button's star pictures appear; a locked one a padlock.
+Texture levelTile(bool open) {
+  const int w = 260, h = 240;
+  Texture base = face(w, h, open ? Color{0.20f, 0.58f, 0.98f, 1} : Color{0.58f, 0.63f, 0.72f, 1}, 0.2f, 14);
   Painter p(w, h);
-  for (int i = 0; i < 3; ++i) {
-    Sdf s = polygon(starPoints({40.0f + 80 * i, h * 0.53f}, 34, 16));
-    p.paint(s, Color{0.05f, 0.15f, 0.35f, 0.30f});
+  if (open) {
+    for (int i = 0; i < 3; ++i)
+      p.paint(polygon(starPoints({60.0f + 70 * i, 180}, 31, 14)), Color{0.05f, 0.15f, 0.40f, 0.35f});
+  } else {
+    padlock(p, {w / 2.0f, h * 0.42f}, 170);
   }
-  return p.texture();
+  return over(base, p.texture());
 }
 
 Texture roundButton(Color base) {
@@ -424,9 +419,7 @@ void registerMenuPictures() {
   using pictures::registerPicture;
   registerPicture(kLevelUnlockPicture, [] { return levelTile(true); });
   registerPicture(kLevelLockPicture, [] { return levelTile(false); });
-  registerPicture(kStarOn, [] { return starPicture(96, true); });
-  registerPicture(kStarOff, [] { return starPicture(96, false); });
-  registerPicture(kStarSlots, [] { return starSlots(); });
+  registerPicture(kStarOn, [] { return starPicture(96); });
   registerPicture(kButtonGreen, [] { return face(520, 180, Color{0.30f, 0.80f, 0.32f, 1}, 0.45f, 16); });
   registerPicture(kButtonBlue, [] { return face(520, 180, Color{0.22f, 0.56f, 0.96f, 1}, 0.45f, 16); });
   registerPicture(kButtonOrange, [] { return face(520, 180, Color{1.0f, 0.62f, 0.18f, 1}, 0.45f, 16); });

@@ -11,8 +11,6 @@ namespace brim::menu_art {
 
 /// Picture names registered by registerMenuPictures (besides "LevelUnlock" and "LevelLock").
 inline constexpr const char* kStarOn = "StarOn";
-inline constexpr const char* kStarOff = "StarOff";
-inline constexpr const char* kStarSlots = "StarSlots";
 inline constexpr const char* kButtonGreen = "ButtonGreen";
 inline constexpr const char* kButtonBlue = "ButtonBlue";
 inline constexpr const char* kButtonOrange = "ButtonOrange";

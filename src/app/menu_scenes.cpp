@@ -199,15 +199,16 @@ Entity* buildLevelButton(Engine& e) {
   Entity* b = e.create(kLevelButtonTemplate);
   b->add<RectTransform>(anchoredRect({0.5f, 0.5f}, {0, 0}, {130, 120}));
   b->add<Image>(ImageDef{.raycastTarget = true});
-  Button* button = b->add<Button>();
+  // A locked tile keeps its own grey look rather than the faded disabled tint.
+  Button* button = b->add<Button>(ButtonDef{.colors = {.disabled = {0.92f, 0.92f, 0.92f, 1}}});
   auto* level = b->add<LockedLevels>();
   button->addListener([ref = Ref<LockedLevels>(level)] {
     if (LockedLevels* l = ref.get()) l->LevelMenu();
   });
   label(e, "Label", b, fillParent(4, 6, 4, 42), caption("", 56));
-  Image* stars = picture(e, "Stars", b, bottom({0, 30}, {105, 32}), art::kStarSlots);
+  Entity* stars = rect(e, "Stars", b, bottom({0, 30}, {105, 32}));
   for (int i = 0; i < 3; ++i)
-    picture(e, ("Star" + std::to_string(i + 1)).c_str(), &stars->entity(),
+    picture(e, ("Star" + std::to_string(i + 1)).c_str(), stars,
             anchoredRect({0.5f, 0.5f}, {-35.0f + 35 * i, -1}, {34, 34}), art::kStarOn);
   return b;
 }
