@@ -134,35 +134,53 @@ TEST_F(PhysicsTest, HandlersMayChangeTypesDestroyAndDisableDuringDelivery) {
   const char* names[] = {"ToKinematic", "ToDestroy", "ToDisable", "ToStatic", "ToGas"};
   std::vector<Entity*> boxes;
   for (int i = 0; i < 5; ++i) boxes.push_back(box(names[i], {-6.0f + 3 * i, 0.6f}, {0.5f, 0.5f}, &kDynamic));
-  // Two boxes land in the same step; the first one's report destroys the second.
-  Entity* killer = box("Killer", {8, 0.6f}, {0.5f, 0.5f}, &kDynamic);
-  Entity* victim = box("Victim", {9, 0.6f}, {0.5f, 0.5f}, &kDynamic);
-  auto* victimLog = victim->add<Recorder>();
-  (void)killer;
   run.seconds(2);
   EXPECT_EQ(boxes[0]->get<RigidBody>()->type(), BodyType::Kinematic);
   EXPECT_EQ(engine.find("ToDestroy"), nullptr);
-  EXPECT_EQ(engine.find("Victim"), nullptr);
-  EXPECT_TRUE(victimLog->contacts.empty() || victimLog->contacts.size() == 1u);
   EXPECT_LT(y(boxes[2]), -1.0f) << "a disabled collider falls through the floor";
   EXPECT_NEAR(y(boxes[3]), y(boxes[0]), 0.05f);
   EXPECT_GT(y(boxes[4]), 2.0f) << "vapour rises";
-  EXPECT_GE(meddler->seen, 6);
+  EXPECT_GE(meddler->seen, 5);
 }
 
-TEST_F(PhysicsTest, ReportsOfEntitiesDestroyedBeforeDeliveryAreDropped) {
-  Entity* floor = box("Floor", {0, 0}, {20, 0.5f}, &kStatic);
-  floor->add<Meddler>();
-  auto* floorLog = floor->add<Recorder>();
-  // The killer comes first in the report list (created first, lands in the same step).
-  box("Killer", {0, 0.6f}, {0.5f, 0.5f}, &kDynamic);
-  Entity* victim = box("Victim", {3, 0.6f}, {0.5f, 0.5f}, &kDynamic);
-  auto* victimLog = victim->add<Recorder>();
-  run.seconds(1);
-  EXPECT_EQ(engine.find("Victim"), nullptr);
-  int victimReports = static_cast<int>(std::count(floorLog->contacts.begin(), floorLog->contacts.end(), "Victim"));
-  // Either the victim's report came first (and was delivered whole) or it was dropped whole.
-  EXPECT_EQ(victimReports, static_cast<int>(victimLog->contacts.size()));
+// Two boxes land on a floor in the same step; the floor's handler destroys "Victim" when it meets
+// "Killer". Whichever report comes first, the victim's report is delivered whole or not at all, and
+// in one of the two creation orders it is dropped.
+TEST(PhysicsReports, ReportsOfEntitiesDestroyedBeforeDeliveryAreDropped) {
+  int dropped = 0;
+  for (bool killerFirst : {true, false}) {
+    Engine engine;
+    engine.addSubsystem(std::make_unique<Physics>());
+    Runner run(engine, kFixedStep);
+    Entity* floor = engine.create("Floor");
+    floor->add<BoxCollider>(BoxDef{.size = {20, 0.5f}});
+    floor->add<Meddler>();
+    auto* floorLog = floor->add<Recorder>();
+    std::vector<std::string> victimSaw;
+    auto crate = [&](const char* name, float x) {
+      Entity* e = engine.create(name);
+      e->setPosition({x, 0.6f});
+      e->add<RigidBody>();
+      e->add<BoxCollider>(BoxDef{.size = {0.5f, 0.5f}});
+      return e;
+    };
+    if (killerFirst) crate("Killer", 0);
+    Entity* victim = crate("Victim", 3);
+    // The victim's own component writes into the test's list, which outlives it.
+    struct Witness : Component {
+      std::vector<std::string>* out;
+      explicit Witness(std::vector<std::string>* o) : out(o) {}
+      void onContactBegin(Collider& other) override { out->push_back(other.entity().name()); }
+    };
+    victim->add<Witness>(&victimSaw);
+    if (!killerFirst) crate("Killer", 0);
+    run.seconds(1);
+    EXPECT_EQ(engine.find("Victim"), nullptr);
+    long floorSaw = std::count(floorLog->contacts.begin(), floorLog->contacts.end(), "Victim");
+    EXPECT_EQ(floorSaw, static_cast<long>(victimSaw.size())) << "killer first: " << killerFirst;
+    dropped += floorSaw == 0;
+  }
+  EXPECT_GE(dropped, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -390,9 +408,12 @@ TEST_F(PhysicsTest, FreezingAndUnsimulatedBodies) {
   srb->setAngularVelocity(90);
   Entity* ghost = box("Ghost", {-3, 5}, {1, 1}, &kDynamic);
   auto* grb = ghost->get<RigidBody>();
+  Entity* hidden = box("Hidden", {6, 5}, {1, 1}, &kDynamic);
   run.seconds(0.2f);
   grb->setSimulated(false);
   float ghostY = y(ghost);
+  hidden->setActive(false);
+  float hiddenY = y(hidden);
   Entity* faller = box("Faller", {-3, 7}, {0.5f, 0.5f}, &kDynamic);
 
   // A falling crate lands on the frozen body, which does not give way.
@@ -405,14 +426,17 @@ TEST_F(PhysicsTest, FreezingAndUnsimulatedBodies) {
   EXPECT_EQ(phys.overlapPoint({-3, ghostY}), nullptr) << "and not seen by queries";
   EXPECT_LT(y(faller), ghostY - 0.5f) << "and others pass through it";
   EXPECT_FALSE(grb->isAwake());
+  EXPECT_FLOAT_EQ(y(hidden), hiddenY) << "an inactive entity's body is out of the simulation too";
 
   // Unfrozen, released bodies fall again; the frozen mass survives.
   float m = rb->mass();
   rb->setFreezePosition(false);
   grb->setSimulated(true);
+  hidden->setActive(true);
   run.seconds(0.5f);
   EXPECT_LT(y(pinned), 4.5f);
   EXPECT_LT(y(ghost), ghostY - 0.5f);
+  EXPECT_LT(y(hidden), hiddenY - 0.5f);
   EXPECT_NEAR(rb->mass(), m, 1e-5f);
 }
 
@@ -564,6 +588,82 @@ TEST_F(PhysicsTest, CollidersMoveBetweenBodiesAsRigidBodiesComeAndGo) {
   EXPECT_FLOAT_EQ(obstacle->position().y, yNow) << "back on an implicit static body";
   EXPECT_NE(phys.overlapPoint({0, yNow}), nullptr);
   EXPECT_EQ(phys.bodyCount(), 1);
+}
+
+// Drops that do something unpleasant to whatever they touch: the world has to stay consistent
+// (checked under the sanitizers by the same test) through destruction, disabling, type changes,
+// deactivation and re-parenting during delivery, and through scene reloads.
+class Prankster : public Component {
+ public:
+  explicit Prankster(unsigned seed) : n_(seed) {}
+  void onContactBegin(Collider& other) override {
+    Entity& o = other.entity();
+    if (o.name() == "Floor" || o.name() == "Cup") return;
+    switch ((n_ = n_ * 1103515245u + 12345u) >> 16 & 7) {
+      case 0: engine().destroy(&o); break;
+      case 1: other.setEnabled(false); break;
+      case 2:
+        if (auto* rb = o.getInParent<RigidBody>()) rb->setType(BodyType::Kinematic);
+        break;
+      case 3: o.setActive(false); break;
+      case 4: entity().setParent(&o); break;
+      case 5: engine().destroy(&entity()); break;
+      case 6:
+        if (auto* rb = o.getInParent<RigidBody>()) engine().destroy(rb);
+        break;
+      default: other.setSensor(!other.isSensor()); break;
+    }
+  }
+
+ private:
+  unsigned n_;
+};
+
+class Pourer : public Component {
+ public:
+  unsigned n = 1;
+  void fixedUpdate() override {
+    Entity* d = engine().create("Drop");
+    d->setPosition({-1.0f + 0.01f * (n % 200), 3});
+    d->add<RigidBody>();
+    d->add<CircleCollider>(CircleDef{.radius = 0.05f}, ColliderDef{.density = 100, .friction = 0.05f});
+    d->add<Prankster>(n++);
+  }
+};
+
+TEST_F(PhysicsTest, WorldStaysConsistentThroughPranksAndReloads) {
+  engine.registerScene("Churn", 0, [](Engine& e) {
+    Entity* cup = e.create("Cup");
+    cup->add<EdgeCollider>(EdgeDef{.points = {{-2, 3}, {-1.5f, 0}, {1.5f, 0}, {2, 3}}});
+    Entity* line = e.create("Line");
+    for (int i = 0; i < 10; ++i) {
+      Entity* seg = e.create("Collider", line);
+      seg->setLocalPosition({-1 + 0.2f * i, 1, 0});
+      seg->add<BoxCollider>(BoxDef{.size = {0.2f, 0.05f}});
+    }
+    line->add<RigidBody>(BodyDef{.bullet = true})->setMass(50);
+    Entity* wheel = e.create("Wheel");
+    wheel->setPosition({0.5f, 2});
+    wheel->add<RigidBody>();
+    wheel->add<BoxCollider>(BoxDef{.size = {1, 0.1f}});
+    wheel->add<HingeJoint>(HingeDef{.useMotor = true, .motorSpeed = 180});
+    e.create("Tap")->add<Pourer>();
+  });
+  engine.registerScene("Empty", 1, [](Engine&) {});
+  run.start("Churn");
+  for (int round = 0; round < 3; ++round) {
+    run.seconds(3);
+    EXPECT_GT(phys.bodyCount(), 20);
+    // Queries in the middle of the mess must still be safe.
+    phys.raycast({-2, 0.5f}, {1, 0}, 4);
+    phys.overlapPoint({0, 0.5f});
+    engine.loadScene("Churn");
+    run.frame();
+  }
+  engine.loadScene("Empty");
+  run.frame();
+  EXPECT_EQ(phys.bodyCount(), 0);
+  EXPECT_EQ(phys.fixtureCount(), 0);
 }
 
 TEST_F(PhysicsTest, DemoSceneFillsTheCup) {
