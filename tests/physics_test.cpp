@@ -455,7 +455,7 @@ TEST_F(PhysicsTest, KinematicMovedByItsTransformCarriesWhatRestsOnIt) {
   float p0 = platform->position().x, c0 = crate->position().x;
   run.seconds(2);
   float moved = platform->position().x - p0;
-  EXPECT_NEAR(moved, 1.0f, 0.02f) << "the entity is where the code put it";
+  EXPECT_NEAR(moved, 1.0f, 1e-4f) << "the entity is where the code put it";
   EXPECT_NEAR(crate->position().x - c0, moved, 0.05f);
   EXPECT_NEAR(y(crate), 0.35f, 0.03f);
   // Once the code stops moving it, the platform stands still (no velocity left over).

@@ -587,13 +587,15 @@ void PhysicsWorld::step(Engine& engine, float dt) {
   flush();
   world.Step(dt, def.velocityIterations, def.positionIterations);
   ++steps;
+  // Bodies that followed a code move hand their velocity back; their entities stay where the
+  // code put them (the write-back skips them).
   for (BodyRec* b : drivenBodies) {
     b->body->SetLinearVelocity(b->savedVelocity);
     b->body->SetAngularVelocity(b->savedAngularVelocity);
-    b->driven = false;
   }
-  drivenBodies.clear();
   writeBack();
+  for (BodyRec* b : drivenBodies) b->driven = false;
+  drivenBodies.clear();
   deliver(engine);
 }
 
