@@ -70,6 +70,7 @@ class Physics final : public Subsystem {
  public:
   /// A world with these settings.
   explicit Physics(PhysicsDef def = {});
+  /// Destroys the world (after every component has let go of it).
   ~Physics() override;
   Physics(const Physics&) = delete;
   Physics& operator=(const Physics&) = delete;
@@ -133,10 +134,15 @@ class RigidBody final : public Component {
  public:
   /// A body with these settings.
   explicit RigidBody(BodyDef def = {});
+  /// Frees the body's record.
   ~RigidBody() override;
+  /// Registers the body; colliders at and below attach to it.
   void awake() override;
+  /// Puts the body (back) into the simulation.
   void onEnable() override;
+  /// Takes the body out of the simulation (inactive entity or disabled component).
   void onDisable() override;
+  /// Removes the body; its live colliders look for another one.
   void onDestroy() override;
 
   /// The settings as they stand.
@@ -235,10 +241,15 @@ class HingeJoint final : public Component {
  public:
   /// A hinge with these settings.
   explicit HingeJoint(HingeDef def = {});
+  /// Frees the hinge's record.
   ~HingeJoint() override;
+  /// Registers the hinge.
   void awake() override;
+  /// Builds the joint at the next flush.
   void onEnable() override;
+  /// Removes the joint.
   void onDisable() override;
+  /// Removes the joint for good.
   void onDestroy() override;
 
   /// The settings (connectedBody as given).

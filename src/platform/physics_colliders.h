@@ -36,10 +36,15 @@ struct ColliderDef {
 /// Base of every collider: shape-independent settings and the link to its body.
 class Collider : public Component {
  public:
+  /// Frees the collider's record.
   ~Collider() override;
+  /// Registers the collider.
   void awake() override;
+  /// Builds the fixtures at the next flush.
   void onEnable() override;
+  /// Removes the fixtures at once.
   void onDisable() override;
+  /// Removes the fixtures for good.
   void onDestroy() override;
 
   /// Whether the collider is a sensor (trigger area).
@@ -104,6 +109,7 @@ class BoxCollider final : public Collider {
   void setOffset(Vec2 o);
 
  protected:
+  /// Emits the shape through `toBody`.
   void buildShapes(detail::ShapeSink& out, const Affine2& toBody) const override;
 
  private:
@@ -131,6 +137,7 @@ class CircleCollider final : public Collider {
   void setOffset(Vec2 o);
 
  protected:
+  /// Emits the shape through `toBody`.
   void buildShapes(detail::ShapeSink& out, const Affine2& toBody) const override;
 
  private:
@@ -156,7 +163,9 @@ class PolygonCollider final : public Collider {
   void setPoints(std::vector<Vec2> points);
 
  protected:
+  /// Emits the shape through `toBody`.
   void buildShapes(detail::ShapeSink& out, const Affine2& toBody) const override;
+  /// Several fixtures: sensor entries are merged per collider.
   bool multiFixture() const override { return true; }
 
  private:
@@ -190,7 +199,9 @@ class EdgeCollider final : public Collider {
   void setEdgeRadius(float r);
 
  protected:
+  /// Emits the shape through `toBody`.
   void buildShapes(detail::ShapeSink& out, const Affine2& toBody) const override;
+  /// Several fixtures: sensor entries are merged per collider.
   bool multiFixture() const override { return true; }
 
  private:
