@@ -28,11 +28,11 @@ namespace brim {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: brimlet screenshot SCENE FILE [--stars DIGITS] [--settings] [--won]\n"
+    "usage: brimlet screenshot SCENE FILE [--stars DIGITS] [--settings] [--won] [--db FILE]\n"
     "  Runs the game headless and saves one frame of SCENE as a PNG. SCENE is a scene name\n"
     "  (Start, MainMenu, LevelMenu, RewardPanel) or level:N. --stars sets the star string first,\n"
     "  --settings opens the main menu's settings panel, --won plays level N by its hint line and\n"
-    "  shows the level-complete panel.\n";
+    "  shows the level-complete panel, --db plays the levels of a level database file.\n";
 
 // Seconds a scene runs before its frame is taken (scroll positions and spinners settle).
 constexpr float kSettleSeconds = 1;
@@ -42,6 +42,7 @@ struct Request {
   int level = 0;  // > 0 for level:N
   std::string file;
   std::optional<std::string> stars;
+  std::optional<std::string> database;
   bool settingsPanel = false;
   bool won = false;
 };
@@ -116,6 +117,10 @@ std::string take(const Request& r) {
     return "the start scene did not open the main menu";
   DataHandler* data = DataHandler::Data;
   if (!data) return "the data holder did not start";
+  if (r.database) {
+    data->jsonStr = *r.database;
+    data->GetLevels();
+  }
 
   if (r.level > 0) {
     if (r.level > data->maxLevel)
@@ -162,6 +167,20 @@ int runScreenshotCommand(const std::vector<std::string>& args) {
         return 2;
       }
       r.stars = args[++i];
+    } else if (a == "--db") {
+      if (i + 1 >= args.size()) {
+        std::cerr << "screenshot: --db needs a file\n" << kUsage;
+        return 2;
+      }
+      const std::string& file = args[++i];
+      auto text = files::readText(file);
+      std::string why;
+      if (!text || !parseUsableLevelDatabase(*text, &why)) {
+        std::cerr << "screenshot: " << file << " is not a readable, playable level database" << (why.empty() ? "" : ": ")
+                  << why << "\n";
+        return 2;
+      }
+      r.database = std::move(*text);
     } else if (a == "--settings") {
       r.settingsPanel = true;
     } else if (a == "--won") {
