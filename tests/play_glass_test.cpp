@@ -289,7 +289,7 @@ TEST_F(GlassFlow, AnObstacleThatFallsIntoTheGlassFailsTheLevelEightSecondsAfterT
   EXPECT_TRUE(logs.has("Level Has Failed"));
   EXPECT_EQ(r.outcome, "restarted") << r.json();
   EXPECT_EQ(r.caught, 0);
-  EXPECT_NEAR(r.gameSeconds - releasedAt, 11.0f, 0.1f);
+  EXPECT_NEAR(r.gameSeconds - releasedAt, 11.0f, 0.1f) << r.json();
 }
 
 }  // namespace

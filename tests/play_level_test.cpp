@@ -15,15 +15,10 @@
 namespace brim::testing {
 namespace {
 
-// Whether the moves a->b and c->d cross.
-bool crosses(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
-  auto side = [](Vec2 p, Vec2 q, Vec2 r) { return cross(q - p, r - p); };
-  float d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
-  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
-}
-
-// Watches every water particle between physics steps and counts the ones whose centre passed
-// through a wall or the floor of the glass, or through a segment of a released line.
+// Watches every water particle between physics steps and counts the ones that passed through the
+// glass or a released line: from outside the glass to its inside (or back) without going over its
+// rim, or from one side of a line segment to the other while staying alongside it. A particle that
+// dips into a wall and comes back out on the side it came from is not counted.
 class TunnelWatch final : public Component {
  public:
   int glassCrossings = 0;
@@ -35,45 +30,61 @@ class TunnelWatch final : public Component {
     GameManager* gm = engine().findComponent<GameManager>();
     if (!glass || !gm) return;
     const Affine2 toGlass = glass->worldMatrix().inverse();
-    // The walls' lines, where the play controller put them (0.52 out from the middle).
-    const Vec2 wall[3][2] = {{{-0.52f, 0}, {-0.52f, 1.4f}}, {{0.52f, 0}, {0.52f, 1.4f}}, {{-0.52f, 0}, {0.52f, 0}}};
     for (DynamicParticle* p : engine().findComponents<DynamicParticle>()) {
       if (p->gas) continue;  // vapour passes through everything by design
       Vec2 world = p->entity().position().xy();
-      Vec2 inGlass = toGlass.apply(world);
-      auto it = last_.find(p);
-      if (it != last_.end()) {
-        ++moves;
-        for (auto& w : wall)
-          if (crosses(it->second.inGlass, inGlass, w[0], w[1])) ++glassCrossings;
-        for (auto& [line, before] : it->second.inLines) {
-          Entity* l = line.get();
-          if (!l) continue;
-          Vec2 now = l->inverseTransformPoint(world);
-          for (Entity* seg : l->children()) {
-            auto* box = seg->get<BoxCollider>();
-            if (!box) continue;
-            Vec2 c = seg->localPosition().xy();
-            float r = seg->localEuler().z * kDegToRad;
-            Vec2 half = Vec2{std::cos(r), std::sin(r)} * (box->size().x / 2);
-            if (crosses(before, now, c - half, c + half)) ++lineCrossings;
+      Seen& s = seen_[p];
+      ++moves;
+      Region r = classify(toGlass.apply(world));
+      if (r != Region::Wall) {
+        if ((s.glass == Region::Outside && r == Region::Inside) || (s.glass == Region::Inside && r == Region::Outside)) {
+          ++glassCrossings;
+          report("glass", world);
+        }
+        s.glass = r;
+      }
+      for (auto& l : gm->listLine) {
+        Entity* line = l.get();
+        if (!line) continue;
+        for (Entity* seg : line->children()) {
+          auto* box = seg->get<BoxCollider>();
+          if (!box || !seg->alive()) continue;
+          Vec2 q = seg->inverseTransformPoint(world);
+          int& last = s.sides[seg];
+          if (std::fabs(q.x) > box->size().x / 2 + 0.02f) {
+            last = 0;  // not alongside this segment: it may go round the line's end
+            continue;
           }
+          int side = q.y > 0.075f ? 1 : q.y < -0.075f ? -1 : 0;
+          if (side == 0) continue;
+          if (last != 0 && side != last) {
+            ++lineCrossings;
+            report("line", world);
+          }
+          last = side;
         }
       }
-      Seen& s = last_[p];
-      s.inGlass = inGlass;
-      s.inLines.clear();
-      for (auto& l : gm->listLine)
-        if (Entity* line = l.get()) s.inLines.emplace_back(line, line->inverseTransformPoint(world));
     }
   }
 
  private:
+  enum class Region { Unknown, Inside, Outside, Above, Wall };
+  // Regions of the glass's frame: the cavity, the outside below the rim, above the rim, and the
+  // walls and foot themselves (with the thickness a pressed particle may sink into).
+  static Region classify(Vec2 g) {
+    if (g.y >= 1.4f) return Region::Above;
+    if (std::fabs(g.x) < 0.5f && g.y > 0) return Region::Inside;
+    if (std::fabs(g.x) > 0.6f || g.y < -0.14f) return Region::Outside;
+    return Region::Wall;
+  }
+  void report(const char* what, Vec2 at) {
+    ADD_FAILURE() << what << " passed through at t = " << timeSinceSceneLoad() << ", (" << at.x << ", " << at.y << ")";
+  }
   struct Seen {
-    Vec2 inGlass;
-    std::vector<std::pair<Ref<Entity>, Vec2>> inLines;
+    Region glass = Region::Unknown;
+    std::map<Entity*, int> sides;
   };
-  std::map<DynamicParticle*, Seen> last_;
+  std::map<DynamicParticle*, Seen> seen_;
 };
 
 class PlayLevel : public PlayTest {
@@ -108,7 +119,7 @@ TEST_F(PlayLevel, PlainPoursFromTwoToFourUnitsAboveAllReachTheGlass) {
     EXPECT_GE(poured, 150);
     EXPECT_GE(caught, 140) << "of " << poured;
     EXPECT_EQ(watch_->glassCrossings, 0);
-    EXPECT_GT(watch_->moves, 10000);
+    EXPECT_GT(watch_->moves, 20000);
   }
 }
 
@@ -131,13 +142,13 @@ TEST_F(PlayLevel, ASidewaysTapAndARampFillTheGlassInBothDirections) {
 
 TEST_F(PlayLevel, FastWaterOnTheRimAndOnALineNeverPassesThrough) {
   // Water dropped 5 units onto the glass's left wall, and onto a line lying across the glass.
-  startLevel({makeLevel({-0.22f, 2.9f}, 1, {0.3f, -2.5f})});
+  startLevel({makeLevel({-0.22f, 4.6f}, 1, {0.3f, -4.0f})});
   pourAll(starterStroke(), 6);
   EXPECT_EQ(watch_->glassCrossings, 0);
   EXPECT_GT(fill()->trigCont, 0) << "some went in over the rim";
 
-  startLevel({makeLevel({0.3f, 2.9f}, 1, {0.3f, -2.5f})});
-  pourAll({{-0.6f, -0.9f}, {1.2f, -0.9f}}, 6);  // falls onto the glass's rim and lies across it
+  startLevel({makeLevel({0.3f, 4.6f}, 1, {0.3f, -4.0f})});
+  pourAll({{-0.6f, -2.4f}, {1.2f, -2.4f}}, 6);  // falls onto the glass's rim and lies across it
   EXPECT_EQ(watch_->lineCrossings, 0);
   EXPECT_EQ(watch_->glassCrossings, 0);
 }

@@ -172,5 +172,23 @@ TEST_F(Water, VapourInsideTheFillSensorIsNotCaughtButWaterIs) {
   EXPECT_TRUE(steam->compareTag(kParticleTemplate));
 }
 
+TEST_F(Water, FastWaterIsABulletUntilItSlowsDown) {
+  startLevel({makeLevel({-2, 2}, 1, {1, -3.5f})});
+  Entity* p = engine().instantiate(kParticleTemplate, {1, 2.5f, 0});  // falls 6 units into the glass
+  auto* body = p->get<RigidBody>();
+  bool wasFast = false;
+  ASSERT_TRUE(runner().until(
+      [&] {
+        float speed = body->velocity().length();
+        if (speed > 5.5f) {
+          EXPECT_TRUE(body->bullet()) << "at " << speed;
+          wasFast = true;
+        }
+        return wasFast && p->compareTag(kCaughtTag) && speed < 0.5f;
+      },
+      4));
+  EXPECT_FALSE(body->bullet()) << "resting water is a plain body";
+}
+
 }  // namespace
 }  // namespace brim::testing

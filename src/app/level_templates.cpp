@@ -198,7 +198,10 @@ Entity* buildGlass(Engine& eng) {
   Entity* root = eng.create(kGlassTemplateName);
   Entity* body = eng.create("GlassParent", root);
   body->setTag("GlassParent");
-  body->add<RigidBody>(BodyDef{.type = BodyType::Dynamic, .bullet = true, .angularDamping = 0.5f});
+  // Not a bullet: a bullet body with a glassful of water in contact loses its support during
+  // Box2D's continuous-collision sub-steps and sinks through what it stands on. The thick foot and
+  // the boxes behind the thin edge walls keep the water in instead.
+  body->add<RigidBody>(BodyDef{.type = BodyType::Dynamic, .angularDamping = 0.5f});
 
   Entity* walls = eng.create("GlassBody", body);
   walls->add<SpriteRenderer>(SpriteDef{.texture = art::glass(),
@@ -215,10 +218,17 @@ Entity* buildGlass(Engine& eng) {
                                  .edgeRadius = 0.015f},
                          ColliderDef{.density = 0, .friction = 0.2f});
   }
-  // The foot gives the glass its weight, low down so it stands steady.
+  // The foot gives the glass its weight (about 47, half of 101 particles), low down so it stands
+  // steady; its top is the floor, so water pressed on the floor meets a solid block.
   Entity* foot = eng.create("Foot", walls);
-  foot->add<BoxCollider>(BoxDef{.size = {1.16f, 0.12f}, .offset = {0, -0.075f}},
-                         ColliderDef{.density = 85, .friction = 0.6f});
+  foot->add<BoxCollider>(BoxDef{.size = {1.18f, 0.135f}, .offset = {0, -0.0675f}},
+                         ColliderDef{.density = 300, .friction = 0.6f});
+  // Solid backs behind the thin walls, as thick as the walls in the picture.
+  for (float side : {-1.0f, 1.0f}) {
+    Entity* back = eng.create(side < 0 ? "LeftBack" : "RightBack", walls);
+    back->add<BoxCollider>(BoxDef{.size = {0.07f, kInnerHeight}, .offset = {side * 0.555f, kInnerHeight / 2}},
+                           ColliderDef{.density = 0, .friction = 0.2f});
+  }
 
   Entity* fill = eng.create("Fill", body);
   Entity* faceEntity = eng.create("GlassFace", fill);  // first child of the fill sensor's parent
@@ -383,6 +393,7 @@ Entity* buildParticle(Engine& eng) {
                                  .minVertexDistance = 0.03f,
                                  .sortingOrder = kOrderTrail});
   e->add<DynamicParticle>();
+  e->add<ContinuousWhenFast>();
   return e;
 }
 

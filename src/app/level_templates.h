@@ -11,13 +11,15 @@
 //
 // The glass ("Glass", origin at the centre of its inner floor) is 1.0 wide and 1.4 tall inside and
 // stands on a small static shelf, so a level can put it anywhere: "GlassParent" (the body, frozen
-// until the first release, then dynamic, a bullet so fast water cannot pass its walls) holds
-// "GlassBody" (the two edge walls, the foot), "Fill" (the face sprite, then the fill sensor up to
-// 85 % of the height), "OuterSensor" (beside the walls), "ObstacleSensor" (inside) and the inactive
-// "LevelOverLid" that closes the glass at the win.
+// until the first release, then dynamic) holds "GlassBody" (the two edge walls, the foot, the
+// walls' solid backs), "Fill" (the face sprite, then the fill sensor up to 85 % of the height),
+// "OuterSensor" (beside the walls), "ObstacleSensor" (inside) and the inactive "LevelOverLid" that
+// closes the glass at the win.
 //
 // The water particle: radius 0.05, density 100 (mass about 0.79), friction 0.05, no bounce, a blue
-// soft sprite and a short trail.
+// soft sprite and a short trail; it is a bullet while it moves faster than 5 units a second
+// (ContinuousWhenFast), so a fast jet cannot pass through a wall. The glass itself is a plain body
+// with thick backs behind its edge walls: a bullet glass full of water sinks through its support.
 #pragma once
 
 #include <string>
@@ -45,7 +47,9 @@ struct WaterCalibration {
   float particleRadius = 0.05f;   ///< collider radius, world units
   float particleDensity = 100;    ///< mass per unit area (0.79 per particle)
   float particleFriction = 0.05f; ///< water slides
-  float segmentDensity = 1;       ///< drawn segments; a 3-unit line weighs 75 after the x500 rule
+  /// Drawn segments: a 3-unit line weighs 150 after the x500 rule, as much as a tap's water. A
+  /// lighter line lying loaded on the glass's rim lets the solver kick the glass over.
+  float segmentDensity = 2;
 };
 /// The calibration the templates use.
 inline constexpr WaterCalibration kWater{};

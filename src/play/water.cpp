@@ -112,4 +112,21 @@ void DynamicParticle::onLeftView() {
   if (auto* gm = engine().findComponent<GameManager>()) gm->WaterCheck();
 }
 
+// ---------------------------------------------------------------------------------------------
+// ContinuousWhenFast
+
+void ContinuousWhenFast::start() { body_ = entity().get<RigidBody>(); }
+
+void ContinuousWhenFast::fixedUpdate() {
+  RigidBody* body = body_.get();
+  if (!body) return;
+  Vec2 v = body->velocity();
+  float s2 = v.x * v.x + v.y * v.y;
+  bool fast = fast_ ? s2 > slowSpeed * slowSpeed : s2 > fastSpeed * fastSpeed;
+  if (fast != fast_) {
+    fast_ = fast;
+    body->setBullet(fast);
+  }
+}
+
 }  // namespace brim

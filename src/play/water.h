@@ -19,6 +19,8 @@
 
 namespace brim {
 
+class RigidBody;
+
 /// Tag of the tap objects.
 inline constexpr const char* kTapTag = "Interactive";
 /// Name of the particle template, also the tag of free water.
@@ -78,6 +80,27 @@ class DynamicParticle : public Component {
 
  private:
   Vec2 baseScale_{1, 1};  // own scale factors when it turned to vapour
+};
+
+/// Continuous collision for a particle while it is fast. A particle falling from high up moves more
+/// than its own size in one physics step and can end up inside a thin glass wall or a line; as a
+/// bullet it is stopped where it first touches. Slow water, most of it lying in piles, stays a
+/// plain body: bullets in a pile cost many sub-steps and shake the pile.
+class ContinuousWhenFast : public Component {
+ public:
+  /// Speed (units per second) above which the particle becomes a bullet.
+  float fastSpeed = 5;
+  /// Speed below which it is a plain body again.
+  float slowSpeed = 4;
+
+  /// Takes the particle's body.
+  void start() override;
+  /// Switches continuous collision by the speed.
+  void fixedUpdate() override;
+
+ private:
+  Ref<RigidBody> body_;
+  bool fast_ = false;
 };
 
 }  // namespace brim
