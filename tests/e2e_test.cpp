@@ -42,7 +42,7 @@ LevelData rampLevel(float mirror) {
   return l;
 }
 
-class EndToEndTest : public GameFixture {
+class EndToEnd : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
@@ -90,7 +90,7 @@ class EndToEndTest : public GameFixture {
   }
 };
 
-TEST_F(EndToEndTest, PlayLevelOneThenLevelTwoAndFindTheProgressAfterARestart) {
+TEST_F(EndToEnd, PlayLevelOneThenLevelTwoAndFindTheProgressAfterARestart) {
   openLevelList();
   ASSERT_EQ(DataHandler::Data->maxLevel, 3);
   EXPECT_EQ(prefs().getInt(keys::Coins), 50);

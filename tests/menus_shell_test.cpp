@@ -12,9 +12,9 @@ using brim::test::GameFixture;
 
 namespace {
 
-using ShellTest = GameFixture;
+using MenusShell = GameFixture;
 
-TEST_F(ShellTest, StartSceneOpensTheMainMenuAndKeepsOneOfEachPersistentObject) {
+TEST_F(MenusShell, StartSceneOpensTheMainMenuAndKeepsOneOfEachPersistentObject) {
   DataHandler* holder = startGame();
   ASSERT_NE(holder, nullptr);
   holder->currentLevel = 1;
@@ -43,7 +43,7 @@ TEST_F(ShellTest, StartSceneOpensTheMainMenuAndKeepsOneOfEachPersistentObject) {
   EXPECT_EQ(DataHandler::Data, holder);
 }
 
-TEST_F(ShellTest, SceneTable) {
+TEST_F(MenusShell, SceneTable) {
   startGame()->currentLevel = 1;
   for (auto [name, index] : {std::pair{scenes::kStart, scenes::kStartIndex},
                              std::pair{scenes::kMainMenu, scenes::kMainMenuIndex},
@@ -57,7 +57,7 @@ TEST_F(ShellTest, SceneTable) {
   EXPECT_EQ(scenes::kLevelIndex, 2);
 }
 
-TEST_F(ShellTest, ConnectingPopupCloseTask) {
+TEST_F(MenusShell, ConnectingPopupCloseTask) {
   startGame();
   Connecting* popup = Connecting::Instance;
   ASSERT_NE(popup, nullptr);
@@ -98,14 +98,14 @@ TEST_F(ShellTest, ConnectingPopupCloseTask) {
   EXPECT_FALSE(connecting->activeSelf());
 }
 
-TEST_F(ShellTest, SpinnerTurnsAFixedAnglePerFrame) {
+TEST_F(MenusShell, SpinnerTurnsAFixedAnglePerFrame) {
   Entity* e = engine().create("Spinner");
   e->add<Loading>()->angle = -6;
   run().frames(10);
   EXPECT_NEAR(e->rotation(), -60, 1e-3f);
 }
 
-TEST_F(ShellTest, IosOnlyShowsTheRateButtonWhenEnabled) {
+TEST_F(MenusShell, IosOnlyShowsTheRateButtonWhenEnabled) {
   Entity* button = engine().create("RateUs");
   Entity* text = engine().create("RateText");
   Label* label = text->add<Label>();

@@ -20,7 +20,7 @@ using brim::test::GameFixture;
 
 namespace {
 
-class CommandsTest : public GameFixture {
+class ProgressCommands : public GameFixture {
  protected:
   // Starts the game and plays `level` of the built-in database.
   void playLevel(int level) {
@@ -54,7 +54,7 @@ class CommandsTest : public GameFixture {
   Entity* hud(const char* name) { return named("Canvas")->findChild(name); }
 };
 
-TEST_F(CommandsTest, StartingGrantIsMadeOnce) {
+TEST_F(ProgressCommands, StartingGrantIsMadeOnce) {
   startGame();
   load(scenes::kMainMenu);
   EXPECT_EQ(prefs().getInt(keys::Coins), 50);
@@ -67,7 +67,7 @@ TEST_F(CommandsTest, StartingGrantIsMadeOnce) {
   EXPECT_EQ(prefs().getInt(keys::HintCount), 2);
 }
 
-TEST_F(CommandsTest, HintPaidWithAnOwnedHint) {
+TEST_F(ProgressCommands, HintPaidWithAnOwnedHint) {
   prefs().setInt(keys::CoinState, 1);
   prefs().setInt(keys::HintCount, 2);
   prefs().setInt(keys::Coins, 500);
@@ -89,7 +89,7 @@ TEST_F(CommandsTest, HintPaidWithAnOwnedHint) {
   EXPECT_EQ(prefs().getInt(keys::HintCount), 1);
 }
 
-TEST_F(CommandsTest, HintPaidWithHundredCoins) {
+TEST_F(ProgressCommands, HintPaidWithHundredCoins) {
   prefs().setInt(keys::CoinState, 1);
   prefs().setInt(keys::Coins, 100);
   playLevel(2);
@@ -102,7 +102,7 @@ TEST_F(CommandsTest, HintPaidWithHundredCoins) {
   EXPECT_EQ(DataHandler::Data->previousHintLevel, 2);
 }
 
-TEST_F(CommandsTest, HintWithoutHintsOrCoinsAsksForAVideo) {
+TEST_F(ProgressCommands, HintWithoutHintsOrCoinsAsksForAVideo) {
   playLevel(1);  // fresh store: 50 coins, no hints
   EXPECT_EQ(badge(), 2);
   {
@@ -128,7 +128,7 @@ TEST_F(CommandsTest, HintWithoutHintsOrCoinsAsksForAVideo) {
   EXPECT_EQ(prefs().getInt(keys::Coins), 50);
 }
 
-TEST_F(CommandsTest, GrantedHintIsFreeAfterARetryUntilHome) {
+TEST_F(ProgressCommands, GrantedHintIsFreeAfterARetryUntilHome) {
   prefs().setInt(keys::CoinState, 1);
   prefs().setInt(keys::Coins, 250);
   playLevel(1);
@@ -156,7 +156,7 @@ TEST_F(CommandsTest, GrantedHintIsFreeAfterARetryUntilHome) {
   EXPECT_EQ(prefs().getInt(keys::Coins), 50);
 }
 
-TEST_F(CommandsTest, HintButtonStopsWhenTheWaterStarts) {
+TEST_F(ProgressCommands, HintButtonStopsWhenTheWaterStarts) {
   playLevel(1);
   Button* hint = named("HintButton")->get<Button>();
   EXPECT_TRUE(hint->interactable());
@@ -164,7 +164,7 @@ TEST_F(CommandsTest, HintButtonStopsWhenTheWaterStarts) {
   EXPECT_FALSE(hint->interactable());
 }
 
-TEST_F(CommandsTest, RetriesThenNextLevel) {
+TEST_F(ProgressCommands, RetriesThenNextLevel) {
   playLevel(1);
   for (int i = 0; i < 3; ++i) {
     commands()->Reload();
@@ -180,7 +180,7 @@ TEST_F(CommandsTest, RetriesThenNextLevel) {
   EXPECT_EQ(text("LevelText"), "L e v e l  2");
 }
 
-TEST_F(CommandsTest, NextLevelAfterTheLastLevelAndTheRewardGate) {
+TEST_F(ProgressCommands, NextLevelAfterTheLastLevelAndTheRewardGate) {
   struct Case {
     const char* what;
     bool requestSent;
@@ -214,7 +214,7 @@ TEST_F(CommandsTest, NextLevelAfterTheLastLevelAndTheRewardGate) {
   }
 }
 
-TEST_F(CommandsTest, PlayCloseAndTheOverlay) {
+TEST_F(ProgressCommands, PlayCloseAndTheOverlay) {
   startGame();
   load(scenes::kMainMenu);
   // Several command holders start in the main menu; the overlay is made once, at the frame's end.
@@ -237,7 +237,7 @@ TEST_F(CommandsTest, PlayCloseAndTheOverlay) {
   EXPECT_EQ(named(kOverlayTemplate), nullptr);  // only the main menu has it
 }
 
-TEST_F(CommandsTest, SoundLabelsAndSwitches) {
+TEST_F(ProgressCommands, SoundLabelsAndSwitches) {
   startGame();
   load(scenes::kMainMenu);
   AudioSource* music = DataHandler::Data->entity().get<AudioSource>();
@@ -269,7 +269,7 @@ TEST_F(CommandsTest, SoundLabelsAndSwitches) {
   EXPECT_LT(music->time(), 0.1f);
 }
 
-TEST_F(CommandsTest, StoredSoundValuesOtherThanOneCountAsOff) {
+TEST_F(ProgressCommands, StoredSoundValuesOtherThanOneCountAsOff) {
   prefs().setInt(keys::SFX, 2);
   prefs().setInt(keys::BGM, 5);
   startGame();

@@ -28,7 +28,7 @@ struct ButtonView {
   bool lockPicture = false;
 };
 
-class LevelSelectTest : public GameFixture {
+class ProgressLevelSelect : public GameFixture {
  protected:
   Entity* container() { return named("LevelContainer"); }
   Entity* button(int level) {
@@ -59,7 +59,7 @@ class LevelSelectTest : public GameFixture {
   }
 };
 
-TEST_F(LevelSelectTest, FreshStoreWithSixtyLevels) {
+TEST_F(ProgressLevelSelect, FreshStoreWithSixtyLevels) {
   showList(60, "");
   ASSERT_EQ(container()->childCount(), 60u);
   for (int n = 1; n <= 60; ++n) EXPECT_EQ(container()->child(static_cast<std::size_t>(n - 1))->name(), std::to_string(n));
@@ -86,7 +86,7 @@ TEST_F(LevelSelectTest, FreshStoreWithSixtyLevels) {
   EXPECT_EQ(container()->get<LevelCounter>()->scrollView(), named("LevelScroll")->get<ScrollView>());
 }
 
-TEST_F(LevelSelectTest, StarStringsAndUnlockKeysDecideWhatIsOpen) {
+TEST_F(ProgressLevelSelect, StarStringsAndUnlockKeysDecideWhatIsOpen) {
   struct Case {
     const char* stars;
     std::vector<int> unlocked;
@@ -119,7 +119,7 @@ TEST_F(LevelSelectTest, StarStringsAndUnlockKeysDecideWhatIsOpen) {
   }
 }
 
-TEST_F(LevelSelectTest, ContainerAndScrollPosition) {
+TEST_F(ProgressLevelSelect, ContainerAndScrollPosition) {
   EXPECT_EQ(levelContainerSize(0), (Vec2{900, 300}));
   EXPECT_EQ(levelContainerSize(100), (Vec2{900, 9540}));
   EXPECT_EQ(levelListScrollPosition(0, 60), 1.0f);
@@ -134,7 +134,7 @@ TEST_F(LevelSelectTest, ContainerAndScrollPosition) {
   EXPECT_NEAR(named("LevelScroll")->get<ScrollView>()->verticalNormalizedPosition(), 0.5f, 1e-4f);
 }
 
-TEST_F(LevelSelectTest, NoLevelsAndTwoLevels) {
+TEST_F(ProgressLevelSelect, NoLevelsAndTwoLevels) {
   showList(0, "");
   EXPECT_EQ(container()->childCount(), 0u);
   EXPECT_EQ(container()->get<RectTransform>()->size(), (Vec2{900, 300}));
@@ -146,7 +146,7 @@ TEST_F(LevelSelectTest, NoLevelsAndTwoLevels) {
   EXPECT_EQ(named("LevelScroll")->get<ScrollView>()->verticalNormalizedPosition(), 1.0f);
 }
 
-TEST_F(LevelSelectTest, TappingAnOpenLevelPlaysItAndALockedOneDoesNothing) {
+TEST_F(ProgressLevelSelect, TappingAnOpenLevelPlaysItAndALockedOneDoesNothing) {
   std::vector<std::string> started;
   progress_hooks::levelStarted = [&](const std::string& version, const std::string& level) {
     started.push_back(version + "/" + level);
@@ -163,7 +163,7 @@ TEST_F(LevelSelectTest, TappingAnOpenLevelPlaysItAndALockedOneDoesNothing) {
   EXPECT_EQ(started, std::vector<std::string>{device::appVersion() + "/3"});
 }
 
-TEST_F(LevelSelectTest, DeleteKeyWipesOnlyWithDeveloperTools) {
+TEST_F(ProgressLevelSelect, DeleteKeyWipesOnlyWithDeveloperTools) {
   for (bool developer : {false, true}) {
     SCOPED_TRACE(developer ? "developer tools on" : "developer tools off");
     Settings s;
@@ -185,7 +185,7 @@ TEST_F(LevelSelectTest, DeleteKeyWipesOnlyWithDeveloperTools) {
   }
 }
 
-TEST_F(LevelSelectTest, UnlockAllLevelsWipesAndOpensOneLevelPerFrame) {
+TEST_F(ProgressLevelSelect, UnlockAllLevelsWipesAndOpensOneLevelPerFrame) {
   DataHandler* d = startGame();
   d->jsonStr = test::simpleDatabase(4);
   d->GetLevels();
@@ -209,7 +209,7 @@ TEST_F(LevelSelectTest, UnlockAllLevelsWipesAndOpensOneLevelPerFrame) {
   EXPECT_EQ(prefs().getInt(keys::Coins), 5);
 }
 
-TEST_F(LevelSelectTest, LevelTitle) {
+TEST_F(ProgressLevelSelect, LevelTitle) {
   EXPECT_EQ(levelTitle(7), "L e v e l  7");
   DataHandler* d = startWithLevels(10, scenes::kMainMenu);
   d->currentLevel = 7;
