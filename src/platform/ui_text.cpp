@@ -182,7 +182,9 @@ const Texture& TextCache::update(const LabelDef& style, float pixelScale, int wr
     blendOver(out, shadow, baseX + o + sx, baseY + o + sy);
   }
   if (hasOutline) {
-    Bitmap outline = renderLayer(font, k.text, k.outlineColor, k.wrapPx, k.hAlign, o);
+    // The outlined layer is 2 * o wider: wrapping it 2 * o wider keeps centred and right-aligned
+    // lines where the text layer puts them (same line breaks, same alignment).
+    Bitmap outline = renderLayer(font, k.text, k.outlineColor, k.wrapPx > 0 ? k.wrapPx + 2 * o : 0, k.hAlign, o);
     blendOver(out, outline, baseX, baseY);
   }
   blendOver(out, main, baseX + o, baseY + o);
