@@ -234,7 +234,7 @@ void buildMainMenu(Engine& e) {
            if (ButtonManager* b = ref.get()) b->Play();
          });
   button(e, "SettingsButton", root, top({0, 1620}, {520, 170}), art::kButtonBlue,
-         art::kIconSettings, "SETTINGS", 62, [ref] {
+         art::kIconSettings, "SETTINGS", 58, [ref] {
            if (ButtonManager* b = ref.get()) b->Settings();
          });
   label(e, "Version", root, bottom({0, 40}, {600, 50}),

@@ -59,7 +59,7 @@ Button* button(Engine& e, const char* name, Entity* parent, RectTransformDef def
     picture(e, "Icon", b, RectTransformDef{.anchorMin = {0, 0.5f}, .anchorMax = {0, 0.5f}, .pivot = {0.5f, 0.5f},
                                            .anchoredPosition = {h * 0.62f, -h * 0.04f}, .sizeDelta = {h * 0.5f, h * 0.5f}},
             iconPicture);
-    label(e, "Text", b, fillParent(h * 0.95f, 0, h * 0.3f, h * 0.08f), caption(text, fontSize));
+    label(e, "Text", b, fillParent(h * 0.85f, 0, h * 0.2f, h * 0.08f), caption(text, fontSize));
   } else if (!text.empty()) {
     label(e, "Text", b, fillParent(10, 0, 10, h * 0.08f), caption(text, fontSize));
   }
