@@ -7,6 +7,8 @@
 #include "app/commands.h"
 #include "app/game_scenes.h"
 #include "app/platform_setup.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "platform/loop.h"
 #include "platform/render.h"
 #include "platform/settings.h"
@@ -55,6 +57,7 @@ int runHeadless(const std::string& screenshot) {
 }  // namespace
 
 int runGame(const std::vector<std::string>& args) {
+  log::setFile(files::dataFolder() / "brimlet.log");
   bool headless = !displayAvailable();
   std::string screenshot = "brimlet-level1.png";
   for (std::size_t i = 0; i < args.size(); ++i) {
