@@ -27,7 +27,11 @@ Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 class Painter {
  public:
-  Painter(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 0.0f) {}
+  // The ground is transparent white, not transparent black, so that scaled pictures do not get dark
+  // fringes where the renderer blends an edge pixel with its transparent neighbour.
+  Painter(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 1.0f) {
+    for (std::size_t i = 3; i < px_.size(); i += 4) px_[i] = 0;
+  }
 
   // Paints a shape in one colour.
   void paint(const Sdf& sdf, Color c) {
@@ -258,7 +262,8 @@ Texture puff() {
     Painter p(n, n);
     p.paint(circleSdf({n / 2.0f, n / 2.0f}, n / 2.0f - 0.5f), [](Vec2 q) {
       float r = distance(q, {n / 2.0f, n / 2.0f}) / (n / 2.0f);
-      return Color{1, 1, 1, clamp01(1.0f - r) * 0.8f};
+      float a = clamp01(1.0f - r);
+      return Color{1, 1, 1, a * (2 - a)};
     });
     return p.texture();
   }();
