@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/render.h"
+#include "platform/ui.h"
 #include "platform/prefs.h"
 #include "play_fixture.h"
 
@@ -192,6 +195,45 @@ TEST_F(PlayLevel, ATapWithoutALineStartsNothingAndTimesOut) {
   EXPECT_EQ(r.outcome, "timeout");
   EXPECT_FALSE(r.strokeReleased);
   EXPECT_EQ(r.particles, 0);
+}
+
+TEST_F(PlayLevel, TheLevelSceneHoldsWhatThePlayCodeLooksFor) {
+  startLevel(rampLevel(1));
+  runner().frame();
+  Entity* canvas = engine().find("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_GT(canvas->childCount(), 10u);
+  Entity* panel = canvas->child(kLevelCompletePanelIndex);
+  EXPECT_EQ(panel->name(), "LevelComplete");
+  EXPECT_FALSE(panel->activeSelf());
+  for (std::size_t i = 2; i <= 4; ++i) EXPECT_NE(panel->child(i)->get<Image>(), nullptr) << "star picture " << i;
+  EXPECT_NE(engine().find("CoinCount"), nullptr);
+  GameManager* g = gm();
+  EXPECT_TRUE(g->PenCapacity && g->PenPercent && g->Star1 && g->Star2 && g->Star3);
+  EXPECT_NE(g->Pencil.get(), nullptr);
+  ASSERT_TRUE(g->levelOverCollider);
+  EXPECT_FALSE(g->levelOverCollider->activeSelf());
+  EXPECT_TRUE(g->HappyGlass.valid() && g->SurpriseGlass.valid());
+  // The glass: its body, the walls the play controller adjusts, the face before the fill sensor.
+  Entity* body = engine().findWithTag("GlassParent");
+  ASSERT_NE(body, nullptr);
+  EXPECT_NE(body->get<RigidBody>(), nullptr);
+  Entity* walls = engine().find("GlassBody");
+  ASSERT_NE(walls, nullptr);
+  for (std::size_t i = 0; i < 2; ++i) {
+    auto* edge = walls->child(i)->get<EdgeCollider>();
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->offset(), (Vec2{-0.02f, 0}));
+    EXPECT_FLOAT_EQ(edge->edgeRadius(), 0.015f);
+  }
+  EXPECT_NE(fill()->entity().parent()->child(0)->get<SpriteRenderer>(), nullptr);
+  EXPECT_NE(engine().findComponent<ObstacleInGlass>(), nullptr);
+  EXPECT_NE(engine().findComponent<GlassOut>(), nullptr);
+  // The tap and the camera template.
+  EXPECT_FALSE(tap()->enabled());
+  EXPECT_NE(tapEntity()->get<AudioSource>(), nullptr);
+  EXPECT_EQ(Camera::main()->entity().name(), "Main Camera 2");
+  EXPECT_NE(Camera::main()->entity().get<AudioSource>(), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,18 +84,18 @@ Hud buildHud(Engine& e) {
   hud.ink->setFillRect(fill->get<RectTransform>());
   addPicture(e, bar, "InkIcon", anchoredRect({0, 0.5f}, {-48, 0}, {80, 80}), art::pencil());
 
-  // 2: the ink in percent.
-  hud.percent = addLabel(e, canvas, "PenPercent", anchoredRect({0.5f, 0}, {kBarX + kBarWidth / 2 + 95, kBarY}, {170, 64}),
+  // The ink in percent, beside the bar.
+  hud.percent = addLabel(e, bar, "PenPercent", anchoredRect({1, 0.5f}, {185, 0}, {170, 64}),
                          LabelDef{.text = "100 %", .fontSize = 44, .color = kInk, .bold = true});
 
-  // 3-5: the stars at 25, 50 and 75 % of the bar.
+  // 2-4: the stars at 25, 50 and 75 % of the bar.
   const char* starNames[3] = {"Star1", "Star2", "Star3"};
   for (int i = 0; i < 3; ++i) {
     float x = kBarX - kBarWidth / 2 + kBarWidth * 0.25f * static_cast<float>(i + 1);
     hud.stars[i] = addPicture(e, canvas, starNames[i], anchoredRect({0.5f, 0}, {x, kBarY - 4}, {78, 78}), art::star(true));
   }
 
-  // 6: the coins.
+  // 5: the coins.
   Entity* coins = uiEntity(e, "CoinPanel", canvas, anchoredRect({1, 0}, {-150, 185}, {230, 76}));
   coins->add<Image>(ImageDef{.texture = art::pill(115, 38), .color = {0.12f, 0.2f, 0.35f, 0.28f}});
   addPicture(e, coins, "CoinIcon", anchoredRect({0, 0.5f}, {38, 0}, {64, 64}), art::coin());
@@ -103,11 +103,11 @@ Hud buildHud(Engine& e) {
            LabelDef{.text = "0", .fontSize = 42, .color = {1, 1, 1, 1}, .bold = true, .hAlign = HAlign::Right,
                     .shadowOffset = {0, 2}, .shadowColor = {0, 0, 0, 0.3f}});
 
-  // 7: the level title (its text comes from the level screen's title component).
+  // 6: the level title (its text comes from the level screen's title component).
   addLabel(e, canvas, "LevelText", anchoredRect({0.5f, 0}, {0, 185}, {520, 70}),
            LabelDef{.text = "", .fontSize = 48, .color = kTitleBlue, .bold = true});
 
-  // 8: the hint button with its three badges: hints owned (text first), price in coins, video.
+  // 7: the hint button with its three badges: hints owned (text first), price in coins, video.
   Entity* hint = addButton(e, canvas, "HintButton", {1, 0}, {-100, 330}, {150, 150}, {1.0f, 0.78f, 0.2f, 1}, "?", 78);
   Entity* hintBadge = uiEntity(e, "HintBadge", hint, anchoredRect({1, 0}, {-14, 14}, {64, 64}));
   hintBadge->add<Image>(ImageDef{.texture = art::button({0.9f, 0.25f, 0.25f, 1}, 32, 32)});
@@ -122,8 +122,9 @@ Hud buildHud(Engine& e) {
   coinBadge->setActive(false);
   videoBadge->setActive(false);
 
-  // 9: retry.
+  // 8 and 9: retry and home (before the panel, so that its dim covers them).
   addButton(e, canvas, "RetryButton", {0, 0}, {215, kBarY}, {116, 116}, {0.30f, 0.62f, 0.95f, 1}, "\u21BB", 64);
+  addButton(e, canvas, "HomeButton", {0, 0}, {85, kBarY}, {116, 116}, {0.55f, 0.45f, 0.90f, 1}, "\u2302", 64);
 
   // 10: the level-complete panel; its children 2 to 4 are the stars earned.
   Entity* panel = uiEntity(e, "LevelComplete", canvas, fillParent());
@@ -150,8 +151,6 @@ Hud buildHud(Engine& e) {
   addButton(e, panel, "HomeButton", {0.5f, 0.5f}, {125, 300}, {210, 120}, {0.55f, 0.45f, 0.90f, 1}, "\u2302", 64);
   panel->setActive(false);
 
-  // 11: home.
-  addButton(e, canvas, "HomeButton", {0, 0}, {85, kBarY}, {116, 116}, {0.55f, 0.45f, 0.90f, 1}, "\u2302", 64);
   return hud;
 }
 

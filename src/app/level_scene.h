@@ -5,10 +5,10 @@
 // background, the glass, the tap and its collider, the hint line, the level 1 tutorial "Animation",
 // the pencil, "GameManager" and "LevelBuilder". HUD: the canvas "Canvas" (1080 x 1920 design
 // units), whose children, by index, are:
-//    0 TopBar          4 Star2           8 HintButton (badges: hints, coin price, video)
-//    1 PenCapacity     5 Star3           9 RetryButton
-//    2 PenPercent      6 CoinPanel       10 LevelComplete (inactive; stars at its children 2 to 4)
-//    3 Star1           7 LevelText       11 HomeButton
+//    0 TopBar                        4 Star3           8 RetryButton
+//    1 PenCapacity (PenPercent in it) 5 CoinPanel       9 HomeButton
+//    2 Star1                         6 LevelText       10 LevelComplete (inactive; stars at its
+//    3 Star2                         7 HintButton         children 2 to 4; its dim covers the rest)
 // The stars sit on the ink bar at 25, 50 and 75 %, where they go out as the ink runs down. The
 // buttons carry no commands here: the level screen's command holder is wired to them by name.
 #pragma once
