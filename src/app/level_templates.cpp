@@ -218,8 +218,8 @@ Entity* buildGlass(Engine& eng) {
                                  .edgeRadius = 0.015f},
                          ColliderDef{.density = 0, .friction = 0.2f});
   }
-  // The foot gives the glass its weight (about 47, half of 101 particles), low down so it stands
-  // steady; its top is the floor, so water pressed on the floor meets a solid block.
+  // The foot gives the glass its weight (about 48, 60 % of a winning glass of water), low down so
+  // it stands steady; its top is the floor, so water pressed on the floor meets a solid block.
   Entity* foot = eng.create("Foot", walls);
   foot->add<BoxCollider>(BoxDef{.size = {1.18f, 0.135f}, .offset = {0, -0.0675f}},
                          ColliderDef{.density = 300, .friction = 0.6f});
