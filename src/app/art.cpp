@@ -1,142 +1,27 @@
 #include "app/art.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <tuple>
-#include <vector>
+#include <utility>
+
+#include "app/paint.h"
 
 namespace brim::art {
 
 namespace {
 
-// ---------------------------------------------------------------------------------------------
-// A small painter: shapes are signed distance functions in pixels (negative inside, origin at the
-// top left, y down); a pixel's coverage is 0.5 - distance, clamped, which gives one soft pixel of
-// anti-aliasing at every edge.
+// Every picture here is painted on a transparent white ground (Painter's default), so scaled
+// pictures get no dark fringes where an edge pixel meets its transparent neighbour.
+using namespace paint;
 
-using Sdf = std::function<float(Vec2)>;
-
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-Color mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-
-class Painter {
- public:
-  // The ground is transparent white, not transparent black, so that scaled pictures do not get dark
-  // fringes where the renderer blends an edge pixel with its transparent neighbour.
-  Painter(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 1.0f) {
-    for (std::size_t i = 3; i < px_.size(); i += 4) px_[i] = 0;
-  }
-
-  // Paints a shape in one colour.
-  void paint(const Sdf& sdf, Color c) {
-    paint(sdf, [c](Vec2) { return c; });
-  }
-  // Paints a shape whose colour varies over the picture.
-  void paint(const Sdf& sdf, const std::function<Color(Vec2)>& colorAt) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
-        Vec2 p{x + 0.5f, y + 0.5f};
-        float cov = clamp01(0.5f - sdf(p));
-        if (cov <= 0) continue;
-        blend(x, y, colorAt(p), cov);
-      }
-  }
-  // Paints the band of width `w` just inside a shape's edge.
-  void outline(const Sdf& sdf, float w, Color c) {
-    paint([sdf, w](Vec2 p) { float d = sdf(p); return std::max(d, -d - w); }, c);
-  }
-
-  Texture texture() const {
-    std::vector<std::uint8_t> out(px_.size());
-    for (std::size_t i = 0; i < px_.size(); ++i)
-      out[i] = static_cast<std::uint8_t>(std::lround(clamp01(px_[i]) * 255.0f));
-    return Texture::fromPixels(w_, h_, std::move(out));
-  }
-  int width() const { return w_; }
-  int height() const { return h_; }
-
- private:
-  void blend(int x, int y, Color c, float cov) {
-    float* d = &px_[(static_cast<std::size_t>(y) * w_ + x) * 4];
-    float sa = clamp01(c.a * cov);
-    float da = d[3];
-    float oa = sa + da * (1 - sa);
-    if (oa <= 0) return;
-    d[0] = (c.r * sa + d[0] * da * (1 - sa)) / oa;
-    d[1] = (c.g * sa + d[1] * da * (1 - sa)) / oa;
-    d[2] = (c.b * sa + d[2] * da * (1 - sa)) / oa;
-    d[3] = oa;
-  }
-  int w_, h_;
-  std::vector<float> px_;
-};
-
-// Distance functions.
-Sdf circleSdf(Vec2 c, float r) {
-  return [c, r](Vec2 p) { return distance(p, c) - r; };
-}
-Sdf boxSdf(Vec2 c, Vec2 half, float radius) {
-  return [c, half, radius](Vec2 p) {
-    float qx = std::fabs(p.x - c.x) - (half.x - radius);
-    float qy = std::fabs(p.y - c.y) - (half.y - radius);
-    float outside = Vec2{std::max(qx, 0.0f), std::max(qy, 0.0f)}.length();
-    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
-  };
-}
-Sdf capsuleSdf(Vec2 a, Vec2 b, float r) {
-  return [a, b, r](Vec2 p) {
-    Vec2 ab = b - a, ap = p - a;
-    float l2 = dot(ab, ab);
-    float t = l2 > 0 ? std::clamp(dot(ap, ab) / l2, 0.0f, 1.0f) : 0.0f;
-    return distance(p, a + ab * t) - r;
-  };
-}
-// Signed distance to a closed polygon (any winding, convex or not).
-Sdf polygonSdf(std::vector<Vec2> v) {
-  return [v](Vec2 p) {
-    float d = dot(p - v[0], p - v[0]);
-    float s = 1;
-    for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-      Vec2 e = v[j] - v[i], w = p - v[i];
-      float t = std::clamp(dot(w, e) / dot(e, e), 0.0f, 1.0f);
-      Vec2 b = w - e * t;
-      d = std::min(d, dot(b, b));
-      bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
-      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-    }
-    return s * std::sqrt(d);
-  };
-}
-Sdf inset(Sdf s, float by) {
-  return [s, by](Vec2 p) { return s(p) + by; };
-}
-Sdf intersect(Sdf a, Sdf b) {
-  return [a, b](Vec2 p) { return std::max(a(p), b(p)); };
-}
-Sdf subtract(Sdf a, Sdf b) {
-  return [a, b](Vec2 p) { return std::max(a(p), -b(p)); };
-}
-// A ring: the band of width `w` centred on a circle of radius r.
-Sdf ringSdf(Vec2 c, float r, float w) {
-  return [c, r, w](Vec2 p) { return std::fabs(distance(p, c) - r) - w / 2; };
-}
 // The half plane below the line y = y0 (y down: larger y).
 Sdf belowSdf(float y0) {
   return [y0](Vec2 p) { return y0 - p.y; };
 }
 Sdf aboveSdf(float y0) {
   return [y0](Vec2 p) { return p.y - y0; };
-}
-
-// A vertical gradient from `top` to `bottom` over the picture's height.
-std::function<Color(Vec2)> vertical(Color top, Color bottom, float height) {
-  return [top, bottom, height](Vec2 p) { return mix(top, bottom, clamp01(p.y / height)); };
 }
 
 template <class Key>
@@ -168,11 +53,11 @@ Palette paletteFor(Look look) {
 Sdf shapeSdf(Shape shape, float n) {
   const float m = 1.5f;  // keeps the soft edge inside the picture
   switch (shape) {
-    case Shape::Triangle: return polygonSdf({{n / 2, m}, {n - m, n - m}, {m, n - m}});
-    case Shape::Square: return boxSdf({n / 2, n / 2}, {n / 2 - m, n / 2 - m}, n * 0.06f);
-    case Shape::Circle: return circleSdf({n / 2, n / 2}, n / 2 - m);
+    case Shape::Triangle: return polygon({{n / 2, m}, {n - m, n - m}, {m, n - m}});
+    case Shape::Square: return box({n / 2, n / 2}, {n / 2 - m, n / 2 - m}, n * 0.06f);
+    case Shape::Circle: return circle({n / 2, n / 2}, n / 2 - m);
   }
-  return circleSdf({n / 2, n / 2}, n / 2);
+  return circle({n / 2, n / 2}, n / 2);
 }
 
 // The marks that tell the looks apart, clipped to the shape.
@@ -186,15 +71,15 @@ void paintMarks(Painter& p, Shape shape, Look look, const Sdf& body) {
       p.paint(intersect(subtract(body, [&](Vec2 q) { return body({q.x, q.y - n * 0.06f}); }), inset(body, 2)),
               Color{1, 1, 1, 0.22f});
       for (Vec2 r : {Vec2{-0.18f, -0.1f}, Vec2{0.18f, -0.1f}, Vec2{0, 0.16f}})
-        p.paint(intersect(circleSdf(c + r * n, n * 0.035f), inset(body, n * 0.06f)), shade(pal.edge, 1.15f));
+        p.paint(intersect(circle(c + r * n, n * 0.035f), inset(body, n * 0.06f)), shade(pal.edge, 1.15f));
       break;
     }
     case Look::Falling: {
       // Wood: planks and, on a square, a crate brace.
       for (float y : {0.36f, 0.64f})
-        p.paint(intersect(boxSdf({n / 2, n * y}, {n, n * 0.012f}, 0), inset(body, n * 0.04f)), shade(pal.edge, 1.2f));
+        p.paint(intersect(box({n / 2, n * y}, {n, n * 0.012f}, 0), inset(body, n * 0.04f)), shade(pal.edge, 1.2f));
       if (shape == Shape::Square)
-        p.paint(intersect(capsuleSdf({n * 0.16f, n * 0.84f}, {n * 0.84f, n * 0.16f}, n * 0.04f), inset(body, n * 0.08f)),
+        p.paint(intersect(capsule({n * 0.16f, n * 0.84f}, {n * 0.84f, n * 0.16f}, n * 0.04f), inset(body, n * 0.08f)),
                 shade(pal.edge, 1.1f));
       break;
     }
@@ -204,7 +89,7 @@ void paintMarks(Painter& p, Shape shape, Look look, const Sdf& body) {
         float t = clamp01(distance(q, c) / (n * 0.45f));
         return mix(Color{1, 0.92f, 0.45f, 0.85f}, Color{1, 0.55f, 0.2f, 0}, t);
       });
-      Sdf flame = polygonSdf({{c.x, c.y - n * 0.22f}, {c.x + n * 0.12f, c.y + n * 0.04f},
+      Sdf flame = polygon({{c.x, c.y - n * 0.22f}, {c.x + n * 0.12f, c.y + n * 0.04f},
                               {c.x + n * 0.06f, c.y + n * 0.13f}, {c.x - n * 0.06f, c.y + n * 0.13f},
                               {c.x - n * 0.12f, c.y + n * 0.04f}});
       p.paint(intersect(flame, inset(body, 3)), Color{1, 0.97f, 0.8f, 0.9f});
@@ -214,7 +99,7 @@ void paintMarks(Painter& p, Shape shape, Look look, const Sdf& body) {
       // Two white arrows, left and right.
       for (float dir : {-1.0f, 1.0f}) {
         Vec2 tip{c.x + dir * n * 0.3f, c.y};
-        Sdf arrow = polygonSdf({tip, {tip.x - dir * n * 0.16f, tip.y - n * 0.12f},
+        Sdf arrow = polygon({tip, {tip.x - dir * n * 0.16f, tip.y - n * 0.12f},
                                 {tip.x - dir * n * 0.16f, tip.y + n * 0.12f}});
         p.paint(intersect(arrow, inset(body, 3)), Color{1, 1, 1, 0.85f});
       }
@@ -228,7 +113,7 @@ Texture paintObject(Shape shape, Look look) {
   Painter p(n, n);
   const Palette pal = paletteFor(look);
   Sdf body = shapeSdf(shape, static_cast<float>(n));
-  p.paint(body, vertical(pal.top, pal.bottom, static_cast<float>(n)));
+  p.paint(body, vertical(pal.top, pal.bottom, 0, static_cast<float>(n)));
   paintMarks(p, shape, look, body);
   p.outline(body, n * 0.055f, pal.edge);
   return p.texture();
@@ -247,7 +132,7 @@ Texture particle() {
     const int n = 32;
     Painter p(n, n);
     // Full white in the middle, fading over the outer third, so neighbours melt together.
-    p.paint(circleSdf({n / 2.0f, n / 2.0f}, n / 2.0f - 0.5f), [](Vec2 q) {
+    p.paint(circle({n / 2.0f, n / 2.0f}, n / 2.0f - 0.5f), [](Vec2 q) {
       float r = distance(q, {n / 2.0f, n / 2.0f}) / (n / 2.0f);
       return Color{1, 1, 1, clamp01((1.0f - r) / 0.35f)};
     });
@@ -260,7 +145,7 @@ Texture puff() {
   static Texture t = [] {
     const int n = 48;
     Painter p(n, n);
-    p.paint(circleSdf({n / 2.0f, n / 2.0f}, n / 2.0f - 0.5f), [](Vec2 q) {
+    p.paint(circle({n / 2.0f, n / 2.0f}, n / 2.0f - 0.5f), [](Vec2 q) {
       float r = distance(q, {n / 2.0f, n / 2.0f}) / (n / 2.0f);
       float a = clamp01(1.0f - r);
       return Color{1, 1, 1, a * (2 - a)};
@@ -279,17 +164,17 @@ Texture glass() {
     auto px = [&](float x, float y) { return Vec2{(x + 0.62f) * k, (1.46f - y) * k}; };
     Color wall{0.80f, 0.91f, 1.0f, 0.80f}, edge{0.42f, 0.62f, 0.84f, 1};
     // The clear inside, faintly blue.
-    p.paint(boxSdf(px(0, 0.7f), Vec2{0.52f, 0.7f} * k, 2), Color{0.75f, 0.88f, 1.0f, 0.14f});
+    p.paint(box(px(0, 0.7f), Vec2{0.52f, 0.7f} * k, 2), Color{0.75f, 0.88f, 1.0f, 0.14f});
     // Walls and foot.
-    Sdf left = boxSdf(px(-0.55f, 0.7f), Vec2{0.035f, 0.74f} * k, 0.03f * k);
-    Sdf right = boxSdf(px(0.55f, 0.7f), Vec2{0.035f, 0.74f} * k, 0.03f * k);
-    Sdf foot = boxSdf(px(0, -0.06f), Vec2{0.59f, 0.07f} * k, 0.05f * k);
+    Sdf left = box(px(-0.55f, 0.7f), Vec2{0.035f, 0.74f} * k, 0.03f * k);
+    Sdf right = box(px(0.55f, 0.7f), Vec2{0.035f, 0.74f} * k, 0.03f * k);
+    Sdf foot = box(px(0, -0.06f), Vec2{0.59f, 0.07f} * k, 0.05f * k);
     for (const Sdf& s : {left, right, foot}) {
       p.paint(s, wall);
       p.outline(s, 2.5f, edge);
     }
     // A shine down the left wall.
-    p.paint(capsuleSdf(px(-0.42f, 1.25f), px(-0.42f, 0.25f), 0.018f * k), Color{1, 1, 1, 0.55f});
+    p.paint(capsule(px(-0.42f, 1.25f), px(-0.42f, 0.25f), 0.018f * k), Color{1, 1, 1, 0.55f});
     return p.texture();
   }();
   return t;
@@ -306,26 +191,26 @@ Texture face(Face f) {
     const Vec2 le{w * 0.28f, cy}, re{w * 0.72f, cy};
     switch (f) {
       case Face::Calm:
-        for (Vec2 e : {le, re}) p.paint(circleSdf(e, h * 0.09f), ink);
-        p.paint(intersect(ringSdf({w * 0.5f, h * 0.48f}, h * 0.2f, h * 0.06f), belowSdf(h * 0.56f)), ink);
+        for (Vec2 e : {le, re}) p.paint(circle(e, h * 0.09f), ink);
+        p.paint(intersect(ring({w * 0.5f, h * 0.48f}, h * 0.2f, h * 0.06f), belowSdf(h * 0.56f)), ink);
         break;
       case Face::Surprised:
         for (Vec2 e : {le, re}) {
-          p.paint(circleSdf(e, h * 0.14f), Color{1, 1, 1, 1});
-          p.outline(circleSdf(e, h * 0.14f), h * 0.04f, ink);
-          p.paint(circleSdf(e, h * 0.06f), ink);
+          p.paint(circle(e, h * 0.14f), Color{1, 1, 1, 1});
+          p.outline(circle(e, h * 0.14f), h * 0.04f, ink);
+          p.paint(circle(e, h * 0.06f), ink);
         }
-        p.paint(circleSdf({w * 0.5f, h * 0.78f}, h * 0.11f), ink);
+        p.paint(circle({w * 0.5f, h * 0.78f}, h * 0.11f), ink);
         break;
       case Face::Happy:
         for (Vec2 e : {le, re})
-          p.paint(intersect(ringSdf({e.x, e.y + h * 0.08f}, h * 0.1f, h * 0.06f), aboveSdf(e.y + h * 0.06f)), ink);
+          p.paint(intersect(ring({e.x, e.y + h * 0.08f}, h * 0.1f, h * 0.06f), aboveSdf(e.y + h * 0.06f)), ink);
         for (Vec2 e : {le, re})
-          p.paint(circleSdf({e.x + (e.x < w / 2 ? -w * 0.08f : w * 0.08f), h * 0.7f}, h * 0.08f),
+          p.paint(circle({e.x + (e.x < w / 2 ? -w * 0.08f : w * 0.08f), h * 0.7f}, h * 0.08f),
                   Color{1, 0.5f, 0.55f, 0.6f});
-        p.paint(intersect(circleSdf({w * 0.5f, h * 0.5f}, h * 0.3f), belowSdf(h * 0.55f)), ink);
-        p.paint(intersect(circleSdf({w * 0.5f, h * 0.86f}, h * 0.12f),
-                          intersect(circleSdf({w * 0.5f, h * 0.5f}, h * 0.26f), belowSdf(h * 0.58f))),
+        p.paint(intersect(circle({w * 0.5f, h * 0.5f}, h * 0.3f), belowSdf(h * 0.55f)), ink);
+        p.paint(intersect(circle({w * 0.5f, h * 0.86f}, h * 0.12f),
+                          intersect(circle({w * 0.5f, h * 0.5f}, h * 0.26f), belowSdf(h * 0.58f))),
                 Color{0.95f, 0.42f, 0.45f, 1});
         break;
     }
@@ -340,28 +225,28 @@ Texture tap() {
     auto at = [](float u, float v) { return Vec2{u * n, (1 - v) * n}; };
     const Color chromeTop{0.86f, 0.89f, 0.93f, 1}, chromeBottom{0.58f, 0.63f, 0.70f, 1};
     const Color edge{0.32f, 0.36f, 0.44f, 1};
-    auto chrome = vertical(chromeTop, chromeBottom, static_cast<float>(n));
-    Sdf supply = boxSdf(at(0.76f, 0.535f), Vec2{0.26f, 0.085f} * n, 0.02f * n);
-    Sdf spout = boxSdf(at(0.5f, 0.30f), Vec2{0.085f, 0.24f} * n, 0.03f * n);
-    Sdf joint = circleSdf(at(0.5f, 0.535f), 0.135f * n);
-    Sdf mouth = boxSdf(at(0.5f, 0.085f), Vec2{0.105f, 0.03f} * n, 0.015f * n);
+    auto chrome = vertical(chromeTop, chromeBottom, 0, static_cast<float>(n));
+    Sdf supply = box(at(0.76f, 0.535f), Vec2{0.26f, 0.085f} * n, 0.02f * n);
+    Sdf spout = box(at(0.5f, 0.30f), Vec2{0.085f, 0.24f} * n, 0.03f * n);
+    Sdf joint = circle(at(0.5f, 0.535f), 0.135f * n);
+    Sdf mouth = box(at(0.5f, 0.085f), Vec2{0.105f, 0.03f} * n, 0.015f * n);
     for (const Sdf& s : {supply, spout, joint, mouth}) {
       p.paint(s, chrome);
       p.outline(s, 3.5f, edge);
     }
-    p.paint(boxSdf(at(0.5f, 0.068f), Vec2{0.06f, 0.012f} * n, 0.01f * n), Color{0.2f, 0.3f, 0.45f, 1});
+    p.paint(box(at(0.5f, 0.068f), Vec2{0.06f, 0.012f} * n, 0.01f * n), Color{0.2f, 0.3f, 0.45f, 1});
     // Handle: a stem and a red cross wheel on top.
-    Sdf stem = boxSdf(at(0.5f, 0.72f), Vec2{0.03f, 0.08f} * n, 0.01f * n);
+    Sdf stem = box(at(0.5f, 0.72f), Vec2{0.03f, 0.08f} * n, 0.01f * n);
     p.paint(stem, chrome);
     p.outline(stem, 3, edge);
     Color red{0.90f, 0.22f, 0.20f, 1}, darkRed{0.55f, 0.08f, 0.08f, 1};
-    Sdf wheel = capsuleSdf(at(0.33f, 0.82f), at(0.67f, 0.82f), 0.045f * n);
-    Sdf knob = circleSdf(at(0.5f, 0.82f), 0.07f * n);
+    Sdf wheel = capsule(at(0.33f, 0.82f), at(0.67f, 0.82f), 0.045f * n);
+    Sdf knob = circle(at(0.5f, 0.82f), 0.07f * n);
     for (const Sdf& s : {wheel, knob}) {
       p.paint(s, red);
       p.outline(s, 3.5f, darkRed);
     }
-    p.paint(capsuleSdf(at(0.44f, 0.30f), at(0.44f, 0.5f), 0.012f * n), Color{1, 1, 1, 0.6f});
+    p.paint(capsule(at(0.44f, 0.30f), at(0.44f, 0.5f), 0.012f * n), Color{1, 1, 1, 0.6f});
     return p.texture();
   }();
   return t;
@@ -375,16 +260,16 @@ Texture pencil() {
     const Vec2 tip{3, n - 3.0f}, d = Vec2{1, -1}.normalized(), side{d.y * -1, d.x};
     auto at = [&](float along, float across) { return tip + d * along + side * across; };
     const float len = n * 1.3f, r = n * 0.085f;
-    Sdf wood = polygonSdf({at(0, 0), at(len * 0.2f, r), at(len * 0.2f, -r)});
-    Sdf lead = polygonSdf({at(0, 0), at(len * 0.07f, r * 0.35f), at(len * 0.07f, -r * 0.35f)});
-    Sdf body = polygonSdf({at(len * 0.2f, r), at(len * 0.78f, r), at(len * 0.78f, -r), at(len * 0.2f, -r)});
-    Sdf band = polygonSdf({at(len * 0.78f, r), at(len * 0.84f, r), at(len * 0.84f, -r), at(len * 0.78f, -r)});
-    Sdf eraser = intersect(capsuleSdf(at(len * 0.84f, 0), at(len * 0.9f, 0), r),
+    Sdf wood = polygon({at(0, 0), at(len * 0.2f, r), at(len * 0.2f, -r)});
+    Sdf lead = polygon({at(0, 0), at(len * 0.07f, r * 0.35f), at(len * 0.07f, -r * 0.35f)});
+    Sdf body = polygon({at(len * 0.2f, r), at(len * 0.78f, r), at(len * 0.78f, -r), at(len * 0.2f, -r)});
+    Sdf band = polygon({at(len * 0.78f, r), at(len * 0.84f, r), at(len * 0.84f, -r), at(len * 0.78f, -r)});
+    Sdf eraser = intersect(capsule(at(len * 0.84f, 0), at(len * 0.9f, 0), r),
                            [&](Vec2 q) { return dot(tip - q, d) + len * 0.84f; });
     p.paint(wood, Color{0.96f, 0.82f, 0.62f, 1});
     p.paint(lead, Color{0.25f, 0.25f, 0.3f, 1});
     p.paint(body, Color{1.0f, 0.80f, 0.18f, 1});
-    p.paint(polygonSdf({at(len * 0.2f, r * 0.25f), at(len * 0.78f, r * 0.25f), at(len * 0.78f, -r * 0.25f),
+    p.paint(polygon({at(len * 0.2f, r * 0.25f), at(len * 0.78f, r * 0.25f), at(len * 0.78f, -r * 0.25f),
                         at(len * 0.2f, -r * 0.25f)}),
             Color{1.0f, 0.9f, 0.45f, 1});
     p.paint(band, Color{0.70f, 0.72f, 0.78f, 1});
@@ -399,15 +284,15 @@ Texture vent() {
   static Texture t = [] {
     const int w = kPixelsPerUnit, h = kPixelsPerUnit / 2;
     Painter p(w, h);
-    Sdf box = boxSdf({w / 2.0f, h / 2.0f}, {w / 2.0f - 1.5f, h / 2.0f - 1.5f}, h * 0.18f);
-    p.paint(box, vertical(Color{0.42f, 0.40f, 0.42f, 1}, Color{0.22f, 0.21f, 0.23f, 1}, static_cast<float>(h)));
+    Sdf grate = box({w / 2.0f, h / 2.0f}, {w / 2.0f - 1.5f, h / 2.0f - 1.5f}, h * 0.18f);
+    p.paint(grate, vertical(Color{0.42f, 0.40f, 0.42f, 1}, Color{0.22f, 0.21f, 0.23f, 1}, 0, static_cast<float>(h)));
     // Red heat glowing out of the slats.
     for (int i = 0; i < 4; ++i) {
       float y = h * (0.28f + 0.16f * i);
-      p.paint(intersect(boxSdf({w / 2.0f, y}, {w * 0.38f, h * 0.035f}, h * 0.03f), inset(box, 3)),
+      p.paint(intersect(box({w / 2.0f, y}, {w * 0.38f, h * 0.035f}, h * 0.03f), inset(grate, 3)),
               Color{1, 0.35f + 0.1f * i, 0.12f, 1});
     }
-    p.outline(box, 3, Color{0.12f, 0.11f, 0.12f, 1});
+    p.outline(grate, 3, Color{0.12f, 0.11f, 0.12f, 1});
     return p.texture();
   }();
   return t;
@@ -417,8 +302,8 @@ Texture blade() {
   static Texture t = [] {
     const int w = kPixelsPerUnit, h = static_cast<int>(kPixelsPerUnit * 0.14f);
     Painter p(w, h);
-    Sdf s = boxSdf({w / 2.0f, h / 2.0f}, {w / 2.0f - 1, h / 2.0f - 1}, h / 2.0f - 1);
-    p.paint(s, vertical(Color{0.62f, 0.58f, 0.86f, 1}, Color{0.44f, 0.40f, 0.70f, 1}, static_cast<float>(h)));
+    Sdf s = box({w / 2.0f, h / 2.0f}, {w / 2.0f - 1, h / 2.0f - 1}, h / 2.0f - 1);
+    p.paint(s, vertical(Color{0.62f, 0.58f, 0.86f, 1}, Color{0.44f, 0.40f, 0.70f, 1}, 0, static_cast<float>(h)));
     p.outline(s, 2.5f, Color{0.25f, 0.22f, 0.45f, 1});
     return p.texture();
   }();
@@ -429,11 +314,11 @@ Texture bar() {
   static Texture t = [] {
     const int w = kPixelsPerUnit * 2, h = static_cast<int>(kPixelsPerUnit * 0.24f);
     Painter p(w, h);
-    Sdf s = boxSdf({w / 2.0f, h / 2.0f}, {w / 2.0f - 1, h / 2.0f - 1}, h * 0.3f);
+    Sdf s = box({w / 2.0f, h / 2.0f}, {w / 2.0f - 1, h / 2.0f - 1}, h * 0.3f);
     p.paint(s, Color{0.98f, 0.82f, 0.22f, 1});
     for (int i = -2; i < 12; ++i) {
       float x = i * h * 1.2f;
-      p.paint(intersect(polygonSdf({{x, h * 1.0f}, {x + h * 0.6f, h * 1.0f}, {x + h * 1.2f, 0}, {x + h * 0.6f, 0}}),
+      p.paint(intersect(polygon({{x, h * 1.0f}, {x + h * 0.6f, h * 1.0f}, {x + h * 1.2f, 0}, {x + h * 0.6f, 0}}),
                         inset(s, 2)),
               Color{0.2f, 0.2f, 0.25f, 1});
     }
@@ -447,10 +332,10 @@ Texture pin() {
   static Texture t = [] {
     const int n = 64;
     Painter p(n, n);
-    Sdf s = circleSdf({n / 2.0f, n / 2.0f}, n / 2.0f - 1.5f);
-    p.paint(s, vertical(Color{0.9f, 0.92f, 0.95f, 1}, Color{0.55f, 0.58f, 0.64f, 1}, static_cast<float>(n)));
+    Sdf s = circle({n / 2.0f, n / 2.0f}, n / 2.0f - 1.5f);
+    p.paint(s, vertical(Color{0.9f, 0.92f, 0.95f, 1}, Color{0.55f, 0.58f, 0.64f, 1}, 0, static_cast<float>(n)));
     p.outline(s, 4, Color{0.25f, 0.27f, 0.32f, 1});
-    p.paint(circleSdf({n / 2.0f, n / 2.0f}, n * 0.14f), Color{0.25f, 0.27f, 0.32f, 1});
+    p.paint(circle({n / 2.0f, n / 2.0f}, n * 0.14f), Color{0.25f, 0.27f, 0.32f, 1});
     return p.texture();
   }();
   return t;
@@ -466,9 +351,9 @@ Texture hand() {
     const int n = 96;
     Painter p(n, n);
     const Color skin{1.0f, 0.86f, 0.72f, 1}, edge{0.55f, 0.38f, 0.28f, 1};
-    Sdf finger = capsuleSdf({n * 0.30f, n * 0.12f}, {n * 0.30f, n * 0.55f}, n * 0.085f);
-    Sdf palm = boxSdf({n * 0.48f, n * 0.70f}, {n * 0.26f, n * 0.22f}, n * 0.12f);
-    Sdf knuckles = capsuleSdf({n * 0.45f, n * 0.52f}, {n * 0.70f, n * 0.52f}, n * 0.08f);
+    Sdf finger = capsule({n * 0.30f, n * 0.12f}, {n * 0.30f, n * 0.55f}, n * 0.085f);
+    Sdf palm = box({n * 0.48f, n * 0.70f}, {n * 0.26f, n * 0.22f}, n * 0.12f);
+    Sdf knuckles = capsule({n * 0.45f, n * 0.52f}, {n * 0.70f, n * 0.52f}, n * 0.08f);
     for (const Sdf& s : {palm, knuckles, finger}) {
       p.paint(s, skin);
       p.outline(s, 2.5f, edge);
@@ -488,11 +373,11 @@ Texture coin() {
   static Texture t = [] {
     const int n = 96;
     Painter p(n, n);
-    Sdf s = circleSdf({n / 2.0f, n / 2.0f}, n / 2.0f - 1.5f);
-    p.paint(s, vertical(Color{1.0f, 0.86f, 0.30f, 1}, Color{0.95f, 0.62f, 0.10f, 1}, static_cast<float>(n)));
+    Sdf s = circle({n / 2.0f, n / 2.0f}, n / 2.0f - 1.5f);
+    p.paint(s, vertical(Color{1.0f, 0.86f, 0.30f, 1}, Color{0.95f, 0.62f, 0.10f, 1}, 0, static_cast<float>(n)));
     p.outline(s, 5, Color{0.72f, 0.42f, 0.05f, 1});
-    p.paint(ringSdf({n / 2.0f, n / 2.0f}, n * 0.3f, 3.5f), Color{1, 0.95f, 0.6f, 0.9f});
-    p.paint(boxSdf({n / 2.0f, n / 2.0f}, {n * 0.06f, n * 0.18f}, n * 0.04f), Color{0.8f, 0.5f, 0.06f, 1});
+    p.paint(ring({n / 2.0f, n / 2.0f}, n * 0.3f, 3.5f), Color{1, 0.95f, 0.6f, 0.9f});
+    p.paint(box({n / 2.0f, n / 2.0f}, {n * 0.06f, n * 0.18f}, n * 0.04f), Color{0.8f, 0.5f, 0.06f, 1});
     return p.texture();
   }();
   return t;
@@ -503,8 +388,8 @@ Texture panel(int widthPx, int heightPx) {
   return cached(cache, std::pair{widthPx, heightPx}, [=] {
     Painter p(widthPx, heightPx);
     float r = std::min(widthPx, heightPx) * 0.08f;
-    Sdf s = boxSdf({widthPx / 2.0f, heightPx / 2.0f}, {widthPx / 2.0f - 1.5f, heightPx / 2.0f - 1.5f}, r);
-    p.paint(s, vertical(Color{1, 1, 1, 0.98f}, Color{0.93f, 0.96f, 1.0f, 0.98f}, static_cast<float>(heightPx)));
+    Sdf s = box({widthPx / 2.0f, heightPx / 2.0f}, {widthPx / 2.0f - 1.5f, heightPx / 2.0f - 1.5f}, r);
+    p.paint(s, vertical(Color{1, 1, 1, 0.98f}, Color{0.93f, 0.96f, 1.0f, 0.98f}, 0, static_cast<float>(heightPx)));
     p.outline(s, std::max(3.0f, r * 0.12f), Color{0.45f, 0.66f, 0.90f, 1});
     return p.texture();
   });
@@ -517,8 +402,8 @@ Texture button(Color fill, int widthPx, int heightPx) {
   return cached(cache, key, [=] {
     Painter p(widthPx, heightPx);
     float r = std::min(widthPx, heightPx) * 0.3f;
-    Sdf s = boxSdf({widthPx / 2.0f, heightPx / 2.0f}, {widthPx / 2.0f - 1.5f, heightPx / 2.0f - 1.5f}, r);
-    p.paint(s, vertical(mix(fill, Color{1, 1, 1, 1}, 0.18f), shade(fill, 0.86f), static_cast<float>(heightPx)));
+    Sdf s = box({widthPx / 2.0f, heightPx / 2.0f}, {widthPx / 2.0f - 1.5f, heightPx / 2.0f - 1.5f}, r);
+    p.paint(s, vertical(mix(fill, Color{1, 1, 1, 1}, 0.18f), shade(fill, 0.86f), 0, static_cast<float>(heightPx)));
     p.outline(s, std::max(3.0f, heightPx * 0.05f), shade(fill, 0.6f));
     return p.texture();
   });
@@ -528,7 +413,7 @@ Texture pill(int widthPx, int heightPx) {
   static std::map<std::pair<int, int>, Texture> cache;
   return cached(cache, std::pair{widthPx, heightPx}, [=] {
     Painter p(widthPx, heightPx);
-    Sdf s = boxSdf({widthPx / 2.0f, heightPx / 2.0f}, {widthPx / 2.0f - 1, heightPx / 2.0f - 1},
+    Sdf s = box({widthPx / 2.0f, heightPx / 2.0f}, {widthPx / 2.0f - 1, heightPx / 2.0f - 1},
                    heightPx / 2.0f - 1);
     p.paint(s, Color{1, 1, 1, 1});
     return p.texture();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "app/paint.h"
 #include "platform/image.h"
 #include "progress/level_select.h"
 #include "progress/pictures.h"
@@ -13,148 +13,15 @@
 namespace brim::menu_art {
 namespace {
 
-// ---------------------------------------------------------------------------------------------
-// A small painter: a shape is a signed distance in pixels (negative inside; origin top left, y
-// down). A pixel's coverage is 0.5 - distance, clamped, so every edge is soft over one pixel.
-
-using Sdf = std::function<float(Vec2)>;
-using Fill = std::function<Color(Vec2)>;
-
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-Color mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color lighten(Color c, float t) { return mix(c, Color{1, 1, 1, c.a}, t); }
-
-class Painter {
- public:
-  Painter(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 0.0f) {}
-
-  void paint(const Sdf& sdf, Color c) {
-    paint(sdf, [c](Vec2) { return c; });
-  }
-  void paint(const Sdf& sdf, const Fill& colorAt) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
-        Vec2 p{x + 0.5f, y + 0.5f};
-        float cov = clamp01(0.5f - sdf(p));
-        if (cov > 0) blend(x, y, colorAt(p), cov);
-      }
-  }
-  // The band of width `w` just inside the shape's edge.
-  void outline(const Sdf& sdf, float w, Color c) {
-    paint([sdf, w](Vec2 p) { float d = sdf(p); return std::max(d, -d - w); }, c);
-  }
-  // A soft shadow: the shape moved by `offset`, its edge blurred over `blur` pixels.
-  void shadow(const Sdf& sdf, Vec2 offset, float blur, Color c) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
-        float d = sdf(Vec2{x + 0.5f, y + 0.5f} - offset);
-        float cov = clamp01(0.5f - d / std::max(blur, 1.0f));
-        if (cov > 0) blend(x, y, c, cov);
-      }
-  }
-  Texture texture() const {
-    std::vector<std::uint8_t> out(px_.size());
-    for (std::size_t i = 0; i < px_.size(); ++i)
-      out[i] = static_cast<std::uint8_t>(std::lround(clamp01(px_[i]) * 255.0f));
-    return Texture::fromPixels(w_, h_, std::move(out));
-  }
-  float w() const { return static_cast<float>(w_); }
-  float h() const { return static_cast<float>(h_); }
-
- private:
-  void blend(int x, int y, Color c, float cov) {
-    float* d = &px_[(static_cast<std::size_t>(y) * w_ + x) * 4];
-    float sa = clamp01(c.a * cov);
-    float da = d[3];
-    float oa = sa + da * (1 - sa);
-    if (oa <= 0) return;
-    d[0] = (c.r * sa + d[0] * da * (1 - sa)) / oa;
-    d[1] = (c.g * sa + d[1] * da * (1 - sa)) / oa;
-    d[2] = (c.b * sa + d[2] * da * (1 - sa)) / oa;
-    d[3] = oa;
-  }
-  int w_, h_;
-  std::vector<float> px_;
-};
-
-Sdf circle(Vec2 c, float r) {
-  return [c, r](Vec2 p) { return distance(p, c) - r; };
-}
-Sdf box(Vec2 c, Vec2 half, float radius) {
-  return [c, half, radius](Vec2 p) {
-    float qx = std::fabs(p.x - c.x) - (half.x - radius);
-    float qy = std::fabs(p.y - c.y) - (half.y - radius);
-    float outside = Vec2{std::max(qx, 0.0f), std::max(qy, 0.0f)}.length();
-    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
-  };
-}
-Sdf capsule(Vec2 a, Vec2 b, float r) {
-  return [a, b, r](Vec2 p) {
-    Vec2 ab = b - a, ap = p - a;
-    float l2 = dot(ab, ab);
-    float t = l2 > 0 ? std::clamp(dot(ap, ab) / l2, 0.0f, 1.0f) : 0.0f;
-    return distance(p, a + ab * t) - r;
-  };
-}
-Sdf polygon(std::vector<Vec2> v) {
-  return [v](Vec2 p) {
-    float d = dot(p - v[0], p - v[0]);
-    float s = 1;
-    for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-      Vec2 e = v[j] - v[i], w = p - v[i];
-      float t = std::clamp(dot(w, e) / dot(e, e), 0.0f, 1.0f);
-      Vec2 b = w - e * t;
-      d = std::min(d, dot(b, b));
-      bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
-      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-    }
-    return s * std::sqrt(d);
-  };
-}
-Sdf ring(Vec2 c, float r, float width) {
-  return [c, r, width](Vec2 p) { return std::fabs(distance(p, c) - r) - width / 2; };
-}
-Sdf unite(Sdf a, Sdf b) {
-  return [a, b](Vec2 p) { return std::min(a(p), b(p)); };
-}
-Sdf subtract(Sdf a, Sdf b) {
-  return [a, b](Vec2 p) { return std::max(a(p), -b(p)); };
-}
-Sdf intersect(Sdf a, Sdf b) {
-  return [a, b](Vec2 p) { return std::max(a(p), b(p)); };
-}
-// Everything whose angle about `c` (degrees, 0 = right, clockwise on screen) lies outside
-// [from, to] is cut away from the shape (an arc of a ring).
-Sdf arc(Sdf shape, Vec2 c, float fromDeg, float toDeg) {
-  return [=](Vec2 p) {
-    float a = std::atan2(p.y - c.y, p.x - c.x) * kRadToDeg;
-    if (a < 0) a += 360;
-    bool inside = fromDeg <= toDeg ? (a >= fromDeg && a <= toDeg) : (a >= fromDeg || a <= toDeg);
-    return inside ? shape(p) : std::max(shape(p), 2.0f);
-  };
-}
-std::vector<Vec2> starPoints(Vec2 c, float outer, float inner) {
-  std::vector<Vec2> pts;
-  for (int i = 0; i < 10; ++i) {
-    float r = i % 2 == 0 ? outer : inner;
-    float a = (-90 + 36 * i) * kDegToRad;
-    pts.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  return pts;
-}
-Fill vertical(Color top, Color bottom, float y0, float y1) {
-  return [=](Vec2 p) { return mix(top, bottom, clamp01((p.y - y0) / (y1 - y0))); };
-}
+// The menus' pictures are painted on a transparent black ground.
+using namespace paint;
 
 // ---------------------------------------------------------------------------------------------
 // Pieces
 
 // A glossy tile or button face: shadow below, gradient body, a lighter upper band, a dark rim.
 Texture face(int w, int h, Color base, float radiusShare, float depth) {
-  Painter p(w, h);
+  Painter p(w, h, kClearBlack);
   float r = std::min(w, h) * radiusShare;
   Vec2 c{w / 2.0f, (h - depth) / 2.0f};
   Vec2 half{w / 2.0f - 3, (h - depth) / 2.0f - 3};
@@ -168,7 +35,7 @@ Texture face(int w, int h, Color base, float radiusShare, float depth) {
 }
 
 Texture starPicture(int n) {
-  Painter p(n, n);
+  Painter p(n, n, kClearBlack);
   Vec2 c{n / 2.0f, n * 0.53f};
   Sdf s = polygon(starPoints(c, n * 0.47f, n * 0.22f));
   p.shadow(s, {0, n * 0.04f}, 3, Color{0.45f, 0.25f, 0, 0.35f});
@@ -210,7 +77,7 @@ Texture over(const Texture& base, const Texture& top) {
 Texture levelTile(bool open) {
   const int w = 260, h = 240;
   Texture base = face(w, h, open ? Color{0.20f, 0.58f, 0.98f, 1} : Color{0.58f, 0.63f, 0.72f, 1}, 0.2f, 14);
-  Painter p(w, h);
+  Painter p(w, h, kClearBlack);
   if (open) {
     for (int i = 0; i < 3; ++i)
       p.paint(polygon(starPoints({60.0f + 70 * i, 180}, 31, 14)), Color{0.05f, 0.15f, 0.40f, 0.35f});
@@ -222,7 +89,7 @@ Texture levelTile(bool open) {
 
 Texture roundButton(Color base) {
   const int n = 176;
-  Painter p(n, n);
+  Painter p(n, n, kClearBlack);
   Vec2 c{n / 2.0f, n / 2.0f - 5};
   float r = n / 2.0f - 8;
   p.paint(circle({c.x, c.y + 9}, r), shade(base, 0.6f));
@@ -237,7 +104,7 @@ constexpr int kIcon = 128;
 const Color kIconWhite{1, 1, 1, 1};
 
 Texture icon(const Sdf& shape) {
-  Painter p(kIcon, kIcon);
+  Painter p(kIcon, kIcon, kClearBlack);
   p.shadow(shape, {0, 4}, 3, Color{0, 0, 0, 0.25f});
   p.paint(shape, kIconWhite);
   return p.texture();
@@ -292,7 +159,7 @@ Sdf gearShape() {
 }
 
 Texture wheelIcon() {
-  Painter p(kIcon, kIcon);
+  Painter p(kIcon, kIcon, kClearBlack);
   Vec2 c{64, 64};
   const Color sectors[] = {{1, 0.35f, 0.35f, 1}, {1, 0.8f, 0.2f, 1}, {0.3f, 0.75f, 1, 1},
                            {0.45f, 0.9f, 0.45f, 1}, {0.85f, 0.45f, 1, 1}, {1, 0.6f, 0.25f, 1}};
@@ -307,7 +174,7 @@ Texture wheelIcon() {
 
 Texture coinPicture() {
   const int n = 112;
-  Painter p(n, n);
+  Painter p(n, n, kClearBlack);
   Vec2 c{n / 2.0f, n / 2.0f};
   Sdf s = circle(c, n / 2.0f - 3);
   p.paint(s, vertical(Color{1.0f, 0.88f, 0.32f, 1}, Color{0.96f, 0.62f, 0.10f, 1}, 0, n));
@@ -318,7 +185,7 @@ Texture coinPicture() {
 }
 
 Texture badge(Color base, int w, int h) {
-  Painter p(w, h);
+  Painter p(w, h, kClearBlack);
   Sdf s = box({w / 2.0f, h / 2.0f}, {w / 2.0f - 3, h / 2.0f - 3}, h / 2.0f - 3);
   p.paint(s, vertical(lighten(base, 0.2f), shade(base, 0.88f), 0, h));
   p.outline(s, 5, Color{1, 1, 1, 1});
@@ -327,7 +194,7 @@ Texture badge(Color base, int w, int h) {
 
 Texture card() {
   const int w = 880, h = 1000;
-  Painter p(w, h);
+  Painter p(w, h, kClearBlack);
   Sdf s = box({w / 2.0f, h / 2.0f - 8}, {w / 2.0f - 14, h / 2.0f - 22}, 60);
   p.shadow(s, {0, 14}, 16, Color{0.05f, 0.1f, 0.25f, 0.35f});
   p.paint(s, vertical(Color{1, 1, 1, 1}, Color{0.90f, 0.95f, 1.0f, 1}, 0, h));
@@ -337,7 +204,7 @@ Texture card() {
 
 Texture ribbon() {
   const int w = 760, h = 170;
-  Painter p(w, h);
+  Painter p(w, h, kClearBlack);
   Color base{0.98f, 0.45f, 0.36f, 1};
   Sdf tailL = polygon({{0, 60}, {110, 60}, {110, 160}, {0, 160}, {40, 110}});
   Sdf tailR = polygon({{w - 110.0f, 60}, {float(w), 60}, {w - 40.0f, 110}, {float(w), 160}, {w - 110.0f, 160}});
@@ -351,7 +218,7 @@ Texture ribbon() {
 
 Texture menuBackground() {
   const int w = 270, h = 480;
-  Painter p(w, h);
+  Painter p(w, h, kClearBlack);
   p.paint([](Vec2) { return -1.0f; },
           vertical(Color{0.36f, 0.74f, 0.98f, 1}, Color{0.75f, 0.92f, 1.0f, 1}, 0, h));
   // Soft bubbles rising through the picture.
@@ -369,7 +236,7 @@ Texture menuBackground() {
 
 Texture spinner() {
   const int n = 128;
-  Painter p(n, n);
+  Painter p(n, n, kClearBlack);
   Vec2 c{n / 2.0f, n / 2.0f};
   for (int i = 0; i < 10; ++i) {
     float a = i * 36 * kDegToRad;
@@ -382,7 +249,7 @@ Texture spinner() {
 // The main menu's picture: a glass with water, a drawn line guiding drops into it.
 Texture heroGlass() {
   const int w = 560, h = 560;
-  Painter p(w, h);
+  Painter p(w, h, kClearBlack);
   Color glassEdge{1, 1, 1, 0.95f};
   Sdf outer = polygon({{150, 230}, {410, 230}, {385, 520}, {175, 520}});
   Sdf inner = polygon({{172, 236}, {388, 236}, {366, 500}, {194, 500}});
@@ -406,7 +273,7 @@ Texture heroGlass() {
 
 Texture topBar() {
   const int w = 300, h = 100;
-  Painter p(w, h);
+  Painter p(w, h, kClearBlack);
   Sdf s = box({w / 2.0f, h / 2.0f}, {w / 2.0f - 4, h / 2.0f - 6}, h / 2.0f - 6);
   p.paint(s, Color{0.05f, 0.18f, 0.40f, 0.45f});
   p.outline(s, 4, Color{1, 1, 1, 0.6f});
