@@ -8,15 +8,12 @@
 
 #include "app/level_scene.h"
 #include "app/level_templates.h"
-#include "app/platform_setup.h"
 #include "level_data/data_handler.h"
 #include "level_data/level_database.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/render.h"
-#include "platform/settings.h"
 #include "tools/stroke_player.h"
 
 namespace brim {
@@ -28,13 +25,6 @@ constexpr const char* kUsage =
     "  Plays level N headless: draws the stroke (the level's hint line by default, or the world\n"
     "  points of FILE, one \"x y\" pair a line) at a finger's pace, lifts, runs until the outcome\n"
     "  and prints one JSON line. Exit status 0 when the level is won.\n";
-
-// A fresh private folder under the system's temporary folder.
-std::filesystem::path makePrivateFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brimlet-play-XXXXXX").string();
-  if (char* made = mkdtemp(pattern.data())) return made;
-  return {};
-}
 
 bool parseInt(const std::string& s, long long& out) {
   if (s.empty()) return false;
@@ -53,24 +43,15 @@ LevelSession::LevelSession(LevelSessionDef def) {
     error_ = "an engine is already running in this process";
     return;
   }
-  folder_ = makePrivateFolder();
-  if (folder_.empty()) {
+  folders_.emplace("brimlet-play");
+  if (!folders_->ok()) {
     error_ = "cannot create a private data folder";
     return;
   }
-  files::setDataFolder(folder_ / "data");
-  files::setCacheFolder(folder_ / "cache");
-  files::setConfigFolder(folder_ / "config");
-  reopenPrefs();
-  overrideSettings(Settings{});  // offline: no game service
   device::seedRandom(def.seed);
 
   engine_ = std::make_unique<Engine>();
-  app::PlatformDef platform;
-  platform.window.headless = true;
-  platform.audio = false;
-  platform.render = def.render;
-  app::installPlatform(*engine_, platform);
+  app::installPlatform(*engine_, headlessPlatform(def.render));
   runner_ = std::make_unique<Runner>(*engine_, 1.0f / 60);
 
   // The data holder starts (built-in database) before the level scene exists, as in the game.
@@ -91,9 +72,7 @@ LevelSession::LevelSession(LevelSessionDef def) {
     return;
   }
   data->currentLevel = def.level;
-  if (auto db = parseLevelDatabase(data->jsonStr))
-    if (const LevelData* record = findLevel(*db, def.level))
-      for (const Vector2D& p : record->levelHint) hint_.push_back({p.x, p.y});
+  hint_ = levelHintPoints(data->jsonStr, def.level);
 
   registerLevelTemplates(*engine_);
   registerLevelScene(*engine_);
@@ -101,14 +80,15 @@ LevelSession::LevelSession(LevelSessionDef def) {
 }
 
 LevelSession::~LevelSession() {
+  // The engine goes before the folders it ran in are put back.
   runner_.reset();
   engine_.reset();
-  if (folder_.empty()) return;
-  files::resetFolders();
-  resetSettings();
-  reopenPrefs();
-  std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
+  folders_.reset();
+}
+
+const std::filesystem::path& LevelSession::dataFolder() const {
+  static const std::filesystem::path none;
+  return folders_ ? folders_->path() : none;
 }
 
 // ---------------------------------------------------------------------------------------------

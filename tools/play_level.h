@@ -22,6 +22,7 @@
 
 #include "platform/geom.h"
 #include "platform/loop.h"
+#include "tools/headless.h"
 
 namespace brim {
 
@@ -54,10 +55,10 @@ class LevelSession {
   /// The level's hint line, world points in drawing order.
   const std::vector<Vec2>& hint() const { return hint_; }
   /// The private data folder (removed with the session).
-  const std::filesystem::path& dataFolder() const { return folder_; }
+  const std::filesystem::path& dataFolder() const;
 
  private:
-  std::filesystem::path folder_;
+  std::optional<PrivateGameFolders> folders_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Runner> runner_;
   std::vector<Vec2> hint_;

@@ -1,15 +1,10 @@
 #include "tools/screenshot.h"
 
-#include <stdlib.h>
-
 #include <charconv>
-#include <filesystem>
 #include <iostream>
-#include <memory>
 #include <optional>
 
 #include "app/game_scenes.h"
-#include "app/platform_setup.h"
 #include "level_data/data_handler.h"
 #include "level_data/level_database.h"
 #include "platform/device.h"
@@ -18,10 +13,10 @@
 #include "platform/loop.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
-#include "platform/settings.h"
 #include "progress/button_manager.h"
 #include "progress/keys.h"
 #include "progress/scenes.h"
+#include "tools/headless.h"
 #include "tools/stroke_player.h"
 
 namespace brim {
@@ -64,36 +59,9 @@ bool isDigits(const std::string& s) {
   return true;
 }
 
-// A private data folder for the run, removed with it.
-class PrivateFolders {
- public:
-  PrivateFolders() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brimlet-shot-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) folder_ = made;
-    if (folder_.empty()) return;
-    files::setDataFolder(folder_ / "data");
-    files::setCacheFolder(folder_ / "cache");
-    files::setConfigFolder(folder_ / "config");
-    reopenPrefs();
-    overrideSettings(Settings{});  // offline: no game service, no developer tools
-  }
-  ~PrivateFolders() {
-    if (folder_.empty()) return;
-    files::resetFolders();
-    resetSettings();
-    reopenPrefs();
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  bool ok() const { return !folder_.empty(); }
-
- private:
-  std::filesystem::path folder_;
-};
-
 // Runs the game to the requested frame and saves it; an error text on failure.
 std::string take(const Request& r) {
-  PrivateFolders folders;
+  PrivateGameFolders folders("brimlet-shot");
   if (!folders.ok()) return "cannot create a private data folder";
   device::seedRandom(1);
   if (r.stars) {
@@ -102,11 +70,7 @@ std::string take(const Request& r) {
   }
 
   Engine engine;
-  app::PlatformDef platform;
-  platform.window.headless = true;
-  platform.audio = false;
-  platform.render = true;
-  app::installPlatform(engine, platform);
+  app::installPlatform(engine, headlessPlatform(true));
   Runner runner(engine, 1.0f / 60);
   registerGameScenes(engine);
   startGame(engine);
@@ -136,12 +100,8 @@ std::string take(const Request& r) {
   if (r.settingsPanel)
     if (auto* bm = engine.findComponent<ButtonManager>()) bm->Settings();
   if (r.won) {
-    std::vector<Vec2> hint;
-    if (auto db = parseLevelDatabase(data->jsonStr))
-      if (const LevelData* record = findLevel(*db, r.level))
-        for (const Vector2D& p : record->levelHint) hint.push_back({p.x, p.y});
     StrokePlayer player(runner);
-    PlayResult result = player.play(hint);
+    PlayResult result = player.play(levelHintPoints(data->jsonStr, r.level));
     if (result.outcome != "won")
       return "level " + std::to_string(r.level) + " was not won by its hint line: " + result.json();
   }
