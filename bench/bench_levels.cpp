@@ -15,13 +15,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/placeholder_templates.h"
+#include "app/level_scene.h"
+#include "app/level_templates.h"
+#include "app/platform_setup.h"
 #include "level_data/data_handler.h"
 #include "level_data/level_database.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/loop.h"
 #include "platform/settings.h"
+#include "tools/headless.h"
 
 namespace {
 
@@ -71,7 +74,7 @@ void BM_NlohmannParseAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_NlohmannParseAlone)->Unit(benchmark::kMicrosecond);
 
-// Loads the level scene for level 100 of the database: the placeholder scene objects, the 8
+// Loads the level scene for level 100 of the database: the scene's own objects and HUD, the 8
 // objects, the hint line, the glass and tap, the camera swap. The data holder parses its text
 // once; with `range(0)` = 1 the text changes before every build, so each build parses it anew.
 void BM_BuildLevel(benchmark::State& state) {
@@ -82,9 +85,10 @@ void BM_BuildLevel(benchmark::State& state) {
   overrideSettings(Settings{});
   {
     Engine engine;
+    app::installPlatform(engine, headlessPlatform(false));
     engine.renderingEnabled = false;
-    registerPlaceholderTemplates(engine);
-    engine.registerScene("Level", 2, [](Engine& e) { buildPlaceholderLevelScene(e); });
+    registerLevelTemplates(engine);
+    registerLevelScene(engine);
     engine.beginBuild();
     auto* holder = engine.create("DataHandler")->add<DataHandler>();
     engine.endBuild();
@@ -101,7 +105,11 @@ void BM_BuildLevel(benchmark::State& state) {
       runner.start("Level");
       benchmark::DoNotOptimize(engine.entityCount());
     }
-    if (engine.roots().size() != 9 + 8) state.SkipWithError("the level was not built");
+    std::size_t placed = 0;
+    for (Entity* e : engine.roots())
+      for (const std::string& name : levelObjectTemplateNames())
+        if (e->name() == name) ++placed;
+    if (placed != 8) state.SkipWithError("the level was not built");
   }
   resetSettings();
   files::resetFolders();

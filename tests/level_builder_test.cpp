@@ -1,6 +1,7 @@
-// The level builder on the placeholder level scene: objects placed from their records, the third
-// child of the rotator kinds held at 0.3 world size, the tap turned and mirrored by direction, the
-// external collider moved onto the tap, the hint polyline, the camera swap and the tutorial.
+// The level builder on the game's own level scene and templates: objects placed from their records,
+// the third child of the rotator kinds held at 0.3 world size, the tap turned and mirrored by
+// direction, the external collider moved onto the tap, the hint polyline, the camera swap and the
+// tutorial. The scene is only loaded, never stepped, so what is checked is what the builder did.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -9,7 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/placeholder_templates.h"
+#include "app/level_scene.h"
+#include "app/level_templates.h"
+#include "app/platform_setup.h"
 #include "level_data/data_handler.h"
 #include "level_data/level_builder.h"
 #include "level_data/level_database.h"
@@ -20,6 +23,7 @@
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/settings.h"
+#include "tools/headless.h"
 
 using namespace brim;
 namespace fs = std::filesystem;
@@ -42,9 +46,10 @@ class LevelBuilderTest : public testing::Test {
     files::setDataFolder(dir_);
     reopenPrefs();
     overrideSettings(Settings{});  // offline
+    app::installPlatform(engine_, headlessPlatform(false));
     engine_.renderingEnabled = false;
-    registerPlaceholderTemplates(engine_);
-    engine_.registerScene("Level", 2, [](Engine& e) { buildPlaceholderLevelScene(e); });
+    registerLevelTemplates(engine_);
+    registerLevelScene(engine_);
     engine_.beginBuild();
     holder_ = engine_.create("DataHandler")->add<DataHandler>();
     engine_.endBuild();
@@ -71,6 +76,12 @@ class LevelBuilderTest : public testing::Test {
       if (e->name() == name) out.push_back(e);
     return out;
   }
+  // An entity and all that lies below it, active or not.
+  static std::size_t treeSize(const Entity* e) {
+    std::size_t n = 1;
+    for (const Entity* c : e->children()) n += treeSize(c);
+    return n;
+  }
 
   fs::path dir_;
   Engine engine_;
@@ -91,7 +102,7 @@ TEST_F(LevelBuilderTest, PlacesObjectsFromTheirRecords) {
   AllLevelData db;
   db.levelInfo = {levelWith({}),
                   levelWith({{3, {0.5f, 1.5f}, 45, {2, 0.5f}}, {3, {-1, -2}, 300, {1, 1}},
-                             {7, {2, 0}, 0, {0.5f, 0.75f}}})};
+                             {7, {2, 0}, 0, {0.5f, 0.75f}}, {9, {-2, 3}, 0, {2, 0.5f}}})};
   play(db, 2);
   EXPECT_EQ(builder()->level, 1);
   auto squares = objectsNamed("Square_N");
@@ -105,8 +116,12 @@ TEST_F(LevelBuilderTest, PlacesObjectsFromTheirRecords) {
   ASSERT_EQ(circles.size(), 1u);
   EXPECT_EQ(circles[0]->tag(), "Obstacle");
   expectVec(circles[0]->localScale(), {0.5f, 0.75f, 0}, "circle scale");
-  // No other kind is treated specially: its children keep their scale.
-  expectVec(squares[0]->child(0)->localScale(), {1, 1, 1}, "plain child");
+  // No other kind is treated specially: its children keep their scale (the vent's steam).
+  auto vents = objectsNamed("vapour");
+  ASSERT_EQ(vents.size(), 1u);
+  ASSERT_NE(vents[0]->child(0), nullptr);
+  expectVec(vents[0]->localScale(), {2, 0.5f, 0}, "vent scale");
+  expectVec(vents[0]->child(0)->localScale(), {1, 1, 1}, "plain child");
 }
 
 TEST_F(LevelBuilderTest, LevelWithoutObjectsBuildsOnlyTheFixedParts) {
@@ -114,16 +129,16 @@ TEST_F(LevelBuilderTest, LevelWithoutObjectsBuildsOnlyTheFixedParts) {
   db.levelInfo = {levelWith({})};
   std::size_t before = 0;
   engine_.registerScene("Empty", 3, [&](Engine& e) {
-    buildPlaceholderLevelScene(e);
+    buildLevelScene(e);
     before = e.entityCount();
   });
   holder_->jsonStr = writeLevelDatabase(db);
   holder_->currentLevel = 1;
   ASSERT_TRUE(runner_.start("Empty"));
-  // Scene build plus the camera template: nothing else was created.
+  // Scene build plus the camera template (with its win effects): nothing else was created.
   Entity* camera2 = engine_.find(kMainCameraTemplate);
   ASSERT_NE(camera2, nullptr);
-  EXPECT_EQ(engine_.entityCount(), before + 1);
+  EXPECT_EQ(engine_.entityCount(), before + treeSize(camera2));
 }
 
 TEST_F(LevelBuilderTest, RotatorKindsKeepTheirThirdChildAtFixedWorldSize) {
@@ -168,8 +183,8 @@ TEST_F(LevelBuilderTest, TapTurnsByDirectionAndTheExternalColliderFollows) {
     AllLevelData db;
     db.levelInfo = {levelWith({}, {{1.5f, 3.25f}, c.dir})};
     play(db, 1);
-    Entity* tap = engine_.find(kTapTemplate);
-    Entity* ext = engine_.find(kExternalColliderTemplate);
+    Entity* tap = engine_.find(kTapTemplateName);
+    Entity* ext = engine_.find(kExternalColliderTemplateName);
     ASSERT_TRUE(tap && ext);
     expectVec(tap->position(), {1.5f, 3.25f, 0}, "tap position");
     expectVec(tap->euler(), {0, 0, c.rotation}, "tap rotation");
@@ -177,7 +192,7 @@ TEST_F(LevelBuilderTest, TapTurnsByDirectionAndTheExternalColliderFollows) {
     expectVec(ext->position(), tap->position(), "collider position");
     expectVec(ext->euler(), tap->euler(), "collider rotation");
     expectVec(ext->localScale(), c.scale, "collider scale, mirroring included");
-    Entity* glass = engine_.find(kGlassTemplate);
+    Entity* glass = engine_.find(kGlassTemplateName);
     expectVec(glass->position(), {-1.25f, -3.5f, 0}, "glass");
     expectVec(engine_.findWithTag("GlassParent")->position(), {-1.25f, -3.5f, 0}, "glass body moves along");
   }
@@ -210,12 +225,12 @@ TEST_F(LevelBuilderTest, CameraSwapAndTutorialOnLevelOneOnly) {
   ASSERT_NE(camera, nullptr);
   expectVec(camera->position(), {0, 0, -10}, "at the template's own position");
   EXPECT_EQ(Camera::main(), camera->get<Camera>());
-  Entity* tutorial = engine_.findIncludingInactive(kAnimationTemplate);
+  Entity* tutorial = engine_.findIncludingInactive(kAnimationTemplateName);
   ASSERT_NE(tutorial, nullptr);
   EXPECT_TRUE(tutorial->activeInHierarchy());
 
   play(db, 2);
-  tutorial = engine_.findIncludingInactive(kAnimationTemplate);
+  tutorial = engine_.findIncludingInactive(kAnimationTemplateName);
   EXPECT_FALSE(tutorial->activeInHierarchy());
   EXPECT_EQ(engine_.findAllWithTag("MainCamera").size(), 1u) << "one camera after the swap";
 }
@@ -230,7 +245,7 @@ TEST_F(LevelBuilderTest, CameraSwapWithoutMainCameraChangesNothing) {
   EXPECT_NE(engine_.find("Something"), nullptr);
 
   engine_.registerScene("WithCamera", 6, [](Engine& e) {
-    e.instantiate(kSceneCameraTemplate);
+    e.instantiate(kMainCameraName);
     e.create("Swapper")->add<StartMainCamera>();
   });
   ASSERT_TRUE(runner_.start("WithCamera"));
@@ -263,22 +278,30 @@ TEST_F(LevelBuilderTest, BadDataIsLoggedNotBuilt) {
     holder_->currentLevel = 1;
     ASSERT_TRUE(runner_.start("Level"));
     EXPECT_TRUE(capture.contains("the level database does not parse"));
-    EXPECT_TRUE(engine_.findIncludingInactive(kAnimationTemplate)->activeInHierarchy());
+    EXPECT_TRUE(engine_.findIncludingInactive(kAnimationTemplateName)->activeInHierarchy());
   }
 }
 
 // The built-in database builds every level with no log line.
 TEST_F(LevelBuilderTest, EveryBuiltInLevelBuilds) {
   ASSERT_GT(holder_->maxLevel, 0);
-  auto db = parseLevelDatabase(holder_->jsonStr);
+  const std::string builtIn = holder_->jsonStr;
+  auto db = parseLevelDatabase(builtIn);
   ASSERT_TRUE(db);
+  // The roots of a level without objects: the holder, the scene's own objects and the swapped-in
+  // camera.
+  AllLevelData empty;
+  empty.levelInfo = {levelWith({})};
+  play(empty, 1);
+  const std::size_t fixedRoots = engine_.roots().size();
+  holder_->jsonStr = builtIn;
   for (int n = 1; n <= holder_->maxLevel; ++n) {
     log::Capture capture;
     holder_->currentLevel = n;
     ASSERT_TRUE(runner_.start("Level"));
     EXPECT_TRUE(capture.lines().empty()) << "level " << n << ": " << capture.lines()[0].text;
-    // the holder, the seven scene objects and the swapped-in camera
-    EXPECT_EQ(engine_.roots().size(), 9 + db->levelInfo[static_cast<std::size_t>(n - 1)].allObjects.size());
+    EXPECT_EQ(engine_.roots().size(),
+              fixedRoots + db->levelInfo[static_cast<std::size_t>(n - 1)].allObjects.size());
   }
 }
 
