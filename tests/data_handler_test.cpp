@@ -25,6 +25,7 @@
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "progress/keys.h"
+#include "temp_folder.h"
 
 using namespace brim;
 namespace fs = std::filesystem;
@@ -109,8 +110,6 @@ void setServiceUrl(const std::string& url) {
 class DataHandlerTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(testing::TempDir()) / "brim-data-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
     files::setDataFolder(dir_ / "data");
     reopenPrefs();
     builtIn_ = files::loadTextResource(kLevelDatabaseResource).value_or("");
@@ -125,7 +124,6 @@ class DataHandlerTest : public testing::Test {
     resetSettings();
     reopenPrefs();
     files::resetFolders();
-    fs::remove_all(dir_);
   }
 
   void newEngine() {
@@ -180,7 +178,8 @@ class DataHandlerTest : public testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  test::TempFolder temp_{"brim-data"};
+  const fs::path dir_ = temp_.path();
   std::string builtIn_;
   int builtInLevels_ = 0;
   std::unique_ptr<Engine> engine_;

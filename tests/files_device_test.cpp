@@ -20,6 +20,7 @@
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 namespace files = brim::files;
@@ -27,21 +28,7 @@ namespace device = brim::device;
 
 namespace {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::path(testing::TempDir()) / "brim-files-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using brim::test::TempFolder;
 
 // Sets (or, with nullopt, unsets) environment variables and puts them back when it goes.
 class EnvGuard {

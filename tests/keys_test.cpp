@@ -2,18 +2,15 @@
 // and a fresh store reads every key as its table default.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/prefs.h"
 #include "progress/keys.h"
+#include "temp_folder.h"
 
 using namespace brim;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -57,9 +54,8 @@ TEST(StateKeys, ComputedKeys) {
 }
 
 TEST(StateKeys, FreshStoreReadsTableDefaults) {
-  std::string pattern = (fs::path(testing::TempDir()) / "brim-keys-XXXXXX").string();
-  fs::path dir = ::mkdtemp(pattern.data());
-  files::setDataFolder(dir);
+  test::TempFolder dir("brim-keys");
+  files::setDataFolder(dir.path());
   reopenPrefs();
   auto check = [](const std::string& key, const StateKey& k) {
     EXPECT_FALSE(prefs().hasKey(key)) << key;
@@ -80,7 +76,6 @@ TEST(StateKeys, FreshStoreReadsTableDefaults) {
   check(levelStarKey(1), *findStateKey("Star1"));
   reopenPrefs();
   files::setDataFolder({});
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -4,10 +4,7 @@
 // tutorial. The scene is only loaded, never stepped, so what is checked is what the builder did.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "app/level_scene.h"
@@ -23,10 +20,10 @@
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/settings.h"
+#include "temp_folder.h"
 #include "tools/headless.h"
 
 using namespace brim;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,9 +38,7 @@ void expectVec(Vec3 got, Vec3 want, const std::string& what) {
 class LevelBuilderTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(testing::TempDir()) / "brim-builder-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    files::setDataFolder(dir_);
+    files::setDataFolder(temp_.path());
     reopenPrefs();
     overrideSettings(Settings{});  // offline
     app::installPlatform(engine_, headlessPlatform(false));
@@ -60,7 +55,6 @@ class LevelBuilderTest : public testing::Test {
     resetSettings();
     reopenPrefs();
     files::resetFolders();
-    fs::remove_all(dir_);
   }
 
   // Loads the level scene for level `n` of `db` (the builder runs during the load).
@@ -83,7 +77,7 @@ class LevelBuilderTest : public testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  test::TempFolder temp_{"brim-builder"};
   Engine engine_;
   Runner runner_{engine_};
   DataHandler* holder_ = nullptr;

@@ -17,6 +17,7 @@
 #include "level_data/level_database.h"
 #include "level_tools.h"
 #include "platform/files.h"
+#include "temp_folder.h"
 
 using namespace brim;
 namespace fs = std::filesystem;
@@ -46,17 +47,13 @@ Result run(const std::vector<std::string>& args, const std::string& input = {}) 
 
 class LevelTools : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(testing::TempDir()) / "brim-levels-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string file(const std::string& name, const std::string& text) {
     fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << text;
     return p.string();
   }
-  fs::path dir_;
+  test::TempFolder temp_{"brim-levels"};
+  const fs::path dir_ = temp_.path();
 };
 
 const char* kPretty = R"({

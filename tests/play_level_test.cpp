@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <algorithm>
-#include <unistd.h>
 
 #include "platform/audio.h"
 #include "platform/files.h"
@@ -14,6 +13,7 @@
 #include "platform/ui.h"
 #include "platform/prefs.h"
 #include "play_fixture.h"
+#include "temp_folder.h"
 
 namespace brim::testing {
 namespace {
@@ -241,11 +241,6 @@ TEST_F(PlayLevel, TheLevelSceneHoldsWhatThePlayCodeLooksFor) {
 
 class PlayLevelCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) / ("play-level-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string file(const std::string& name, const std::string& text) {
     std::string path = (dir_ / name).string();
     std::ofstream(path) << text;
@@ -258,7 +253,8 @@ class PlayLevelCommand : public ::testing::Test {
     out_ = ::testing::internal::GetCapturedStdout();
     return status;
   }
-  std::filesystem::path dir_;
+  test::TempFolder temp_{"play-level"};
+  const std::filesystem::path dir_ = temp_.path();
   std::string out_;
 };
 

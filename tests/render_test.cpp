@@ -6,13 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/loop.h"
 #include "platform/render.h"
 #include "platform/window.h"
+#include "temp_folder.h"
 
 namespace brim {
 namespace {
@@ -383,8 +382,8 @@ TEST_F(RenderFixture, ScreenshotsAndRenderNowWorkWithRenderingDisabled) {
   ASSERT_TRUE(shot.valid());
   EXPECT_TRUE(near(shot.pixel(270, 480), {0, 1, 0, 1}));
 
-  auto dir = std::filesystem::temp_directory_path() / ("brim_render_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  test::TempFolder folder("brim-render");
+  const std::filesystem::path& dir = folder.path();
   ASSERT_TRUE(r->saveScreenshot(dir / "shot.png"));
   Texture back = Texture::fromFile(dir / "shot.png");
   ASSERT_TRUE(back.valid());
@@ -394,7 +393,6 @@ TEST_F(RenderFixture, ScreenshotsAndRenderNowWorkWithRenderingDisabled) {
     EXPECT_FALSE(r->saveScreenshot(dir / "missing" / "shot.png"));
     EXPECT_TRUE(logs.contains("could not be written"));
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Textures, PngRoundTripKeepsEveryPixel) {

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +24,7 @@ namespace {
 class SettingsTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(testing::TempDir()) / "brim-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    ASSERT_FALSE(folder_.empty());
     if (const char* old = std::getenv("BRIMLET_SETTINGS")) saved_ = old;
     file_ = folder_ / "settings.json";
     ::setenv("BRIMLET_SETTINGS", file_.c_str(), 1);
@@ -39,14 +38,14 @@ class SettingsTest : public testing::Test {
     }
     brim::files::setConfigFolder({});
     brim::resetSettings();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
   }
   void write(const std::string& text) {
     std::ofstream(file_, std::ios::binary) << text;
   }
 
-  fs::path folder_, file_;
+  brim::test::TempFolder temp_{"brim-settings"};
+  const fs::path folder_ = temp_.path();
+  fs::path file_;
   std::optional<std::string> saved_;
 };
 

@@ -25,28 +25,14 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using brim::Prefs;
 
 namespace {
 
-// A fresh folder under the test temp folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::path(testing::TempDir()) / "brim-store-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using brim::test::TempFolder;
 
 // Runs one statement on its own connection and returns the first column of the first row.
 std::string rawQuery(const fs::path& file, const char* sql) {
