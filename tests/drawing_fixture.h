@@ -6,8 +6,6 @@
 // order, and the pointer is driven through the input path in window pixels.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +25,7 @@
 #include "play/glass.h"
 #include "play/motion.h"
 #include "play/water.h"
+#include "tools/headless.h"
 
 namespace brim::test {
 
@@ -120,29 +119,6 @@ inline void buildDrawingScene(Engine& e) {
   gm->levelOverCollider = over;
 }
 
-/// Temporary data and config folders, so that the player state store lives in a fresh file.
-class TempFolders {
- public:
-  TempFolders() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brim-draw-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    files::setDataFolder(dir_ / "data");
-    files::setConfigFolder(dir_ / "config");
-    reopenPrefs();
-    overrideSettings(Settings{});
-  }
-  ~TempFolders() {
-    resetSettings();
-    reopenPrefs();
-    files::resetFolders();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::filesystem::path dir_;
-};
-
 /// The engine with the drawing scene loaded, and a finger to draw with.
 class DrawingScene {
  public:
@@ -217,7 +193,7 @@ class DrawingScene {
     press(w);
   }
 
-  TempFolders folders;
+  PrivateGameFolders folders{"brim-draw"};  // a fresh player state store, default settings
   Engine engine;
   Runner run{engine, 1.0f / 60};
   DataHandler* data = nullptr;

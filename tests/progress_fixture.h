@@ -5,10 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/game_scenes.h"
@@ -25,6 +25,7 @@
 #include "progress/ad_stub.h"
 #include "progress/progress_hooks.h"
 #include "progress/scenes.h"
+#include "tools/headless.h"
 
 namespace brim::test {
 
@@ -44,13 +45,8 @@ inline std::string simpleDatabase(int levels) {
 class GameFixture : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "brim-menus-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    files::setDataFolder(dir_ / "data");
-    files::setCacheFolder(dir_ / "cache");
-    files::setConfigFolder(dir_ / "config");
-    reopenPrefs();
-    overrideSettings(Settings{});
+    folders_.emplace("brim-menus");
+    ASSERT_TRUE(folders_->ok());
     newEngine();
   }
 
@@ -60,11 +56,7 @@ class GameFixture : public testing::Test {
     ad_stub::rewardedVideoProvider = nullptr;
     progress_hooks::levelStarted = nullptr;
     progress_hooks::openPrizeWheel = nullptr;
-    resetSettings();
-    reopenPrefs();
-    files::resetFolders();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    folders_.reset();
   }
 
   /// A new engine with every scene registered (the old one, if any, is shut down first): what a
@@ -73,11 +65,7 @@ class GameFixture : public testing::Test {
     runner_.reset();
     engine_.reset();
     engine_ = std::make_unique<Engine>();
-    app::PlatformDef def;
-    def.window.headless = true;
-    def.audio = false;
-    def.render = false;
-    app::installPlatform(*engine_, def);
+    app::installPlatform(*engine_, headlessPlatform(false));
     runner_ = std::make_unique<Runner>(*engine_, 1.0f / 60);
     registerGameScenes(*engine_);
   }
@@ -131,7 +119,7 @@ class GameFixture : public testing::Test {
   Runner& run() { return *runner_; }
 
  private:
-  std::filesystem::path dir_;
+  std::optional<PrivateGameFolders> folders_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Runner> runner_;
 };
