@@ -271,53 +271,52 @@ void Prefs::toMemory() {
   }
 }
 
-int Prefs::getInt(std::string_view key, int fallback) {
-  std::lock_guard lock(mutex_);
+// The caller holds the mutex. A read that fails on the file moves the store into memory
+// (failed) and is tried once more there.
+template <class OnRow>
+bool Prefs::readRow(std::string_view key, OnRow&& onRow) {
   for (int attempt = 0; attempt < 2 && db_; ++attempt) {
-    int result = fallback;
     int rc = bindText(get_, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(get_);
     if (rc == SQLITE_ROW) {
-      if (sqlite3_column_int(get_, 0) == static_cast<int>(Kind::Integer) &&
-          sqlite3_column_type(get_, 1) == SQLITE_INTEGER) {
-        sqlite3_int64 v = sqlite3_column_int64(get_, 1);
-        if (v >= INT_MIN && v <= INT_MAX) result = static_cast<int>(v);
-      }
+      onRow();
       rc = SQLITE_DONE;
     }
     sqlite3_reset(get_);
     sqlite3_clear_bindings(get_);
-    if (rc == SQLITE_DONE) return result;
+    if (rc == SQLITE_DONE) return true;
     bool wasFile = persistent_;
     failed("read", rc);
     if (!wasFile) break;
   }
-  return fallback;
+  return false;
+}
+
+int Prefs::getInt(std::string_view key, int fallback) {
+  std::lock_guard lock(mutex_);
+  int result = fallback;
+  readRow(key, [&] {
+    if (sqlite3_column_int(get_, 0) == static_cast<int>(Kind::Integer) &&
+        sqlite3_column_type(get_, 1) == SQLITE_INTEGER) {
+      sqlite3_int64 v = sqlite3_column_int64(get_, 1);
+      if (v >= INT_MIN && v <= INT_MAX) result = static_cast<int>(v);
+    }
+  });
+  return result;
 }
 
 std::string Prefs::getString(std::string_view key, std::string_view fallback) {
   std::lock_guard lock(mutex_);
-  for (int attempt = 0; attempt < 2 && db_; ++attempt) {
-    std::string result(fallback);
-    int rc = bindText(get_, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(get_);
-    if (rc == SQLITE_ROW) {
-      if (sqlite3_column_int(get_, 0) == static_cast<int>(Kind::Text) &&
-          sqlite3_column_type(get_, 1) == SQLITE_TEXT) {
-        const unsigned char* t = sqlite3_column_text(get_, 1);
-        int n = sqlite3_column_bytes(get_, 1);
-        result.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(n));
-      }
-      rc = SQLITE_DONE;
+  std::string result(fallback);
+  readRow(key, [&] {
+    if (sqlite3_column_int(get_, 0) == static_cast<int>(Kind::Text) &&
+        sqlite3_column_type(get_, 1) == SQLITE_TEXT) {
+      const unsigned char* t = sqlite3_column_text(get_, 1);
+      int n = sqlite3_column_bytes(get_, 1);
+      result.assign(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(n));
     }
-    sqlite3_reset(get_);
-    sqlite3_clear_bindings(get_);
-    if (rc == SQLITE_DONE) return result;
-    bool wasFile = persistent_;
-    failed("read", rc);
-    if (!wasFile) break;
-  }
-  return std::string(fallback);
+  });
+  return result;
 }
 
 bool Prefs::hasKey(std::string_view key) {

@@ -73,6 +73,9 @@ class Prefs {
   // Called after a failed statement: logs it and, for a file store, moves to memory.
   void failed(const char* what, int rc);
   void toMemory();
+  // Looks `key` up and calls onRow() on its row when there is one; false when it cannot be read.
+  template <class OnRow>
+  bool readRow(std::string_view key, OnRow&& onRow);
   bool write(std::string_view key, Kind kind, const int* intValue, std::string_view text);
 
   mutable std::mutex mutex_;
