@@ -623,18 +623,7 @@ void Engine::runInvokes() {
 TaskHandle Engine::startTask(Component* owner, Task task, std::string_view name) {
   Task::Handle h = task.release();
   if (!h) return {};
-  h.promise().owner = owner;
-  auto state = h.promise().state;
-  tasks_.push_back({owner, owner ? owner->weak_from_this() : std::weak_ptr<Object>{},
-                    std::string(name), h});
-  std::size_t index = tasks_.size() - 1;
-  state->started = true;
-  h.resume();
-  if (h.done()) {
-    state->done = true;
-    tasks_[index].stopped = true;
-  }
-  return TaskHandle(state);
+  return TaskHandle(launchTask(owner, h, name));
 }
 
 std::shared_ptr<detail::TaskState> Engine::startSubTask(Component* owner, Task task) {
@@ -644,9 +633,16 @@ std::shared_ptr<detail::TaskState> Engine::startSubTask(Component* owner, Task t
     s->done = true;
     return s;
   }
+  return launchTask(owner, h, "");
+}
+
+// Registers a task with its owner and runs it up to its first wait. The task's entry is found
+// again by index: what it runs may start more tasks and move the list.
+std::shared_ptr<detail::TaskState> Engine::launchTask(Component* owner, Task::Handle h, std::string_view name) {
   h.promise().owner = owner;
   auto state = h.promise().state;
-  tasks_.push_back({owner, owner ? owner->weak_from_this() : std::weak_ptr<Object>{}, "", h});
+  tasks_.push_back({owner, owner ? owner->weak_from_this() : std::weak_ptr<Object>{},
+                    std::string(name), h});
   std::size_t index = tasks_.size() - 1;
   state->started = true;
   h.resume();

@@ -231,6 +231,7 @@ class Engine {
   void runFixedStep();
   void runUpdates();
   void runInvokes();
+  std::shared_ptr<detail::TaskState> launchTask(Component* owner, Task::Handle h, std::string_view name);
   void resumeTasks(bool endOfFrame);
   bool resumeOne(RunningTask& t);
   void flushDestroyed();
