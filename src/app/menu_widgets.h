@@ -11,9 +11,9 @@
 namespace brim::widgets {
 
 /// The menus' text colours.
-inline constexpr Color kWhite{1, 1, 1, 1};
-inline constexpr Color kNavy{0.10f, 0.22f, 0.45f, 1};
-inline constexpr Color kDeepBlue{0.08f, 0.30f, 0.62f, 1};
+inline constexpr Color kWhite{1, 1, 1, 1};  ///< captions on coloured faces, titles
+inline constexpr Color kNavy{0.10f, 0.22f, 0.45f, 1};  ///< text on the light cards
+inline constexpr Color kDeepBlue{0.08f, 0.30f, 0.62f, 1};  ///< title outlines, the spinner's tint
 
 /// A rect of `size` centred at `centre`: x from the canvas's middle, y from its top.
 RectTransformDef top(Vec2 centre, Vec2 size);

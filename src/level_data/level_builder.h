@@ -69,8 +69,8 @@ Entity* swapMainCamera(Engine& engine);
 
 /// The tap's rotation about z (degrees) and its scale factors for a `dir` value.
 struct TapPlacement {
-  float rotation = 0;
-  Vec3 scale{kTapScale, kTapScale, kTapScale};
+  float rotation = 0;  ///< degrees about z
+  Vec3 scale{kTapScale, kTapScale, kTapScale};  ///< local scale; x negative when mirrored
 };
 /// Right (0): 90 degrees; Left (2): 270 degrees, mirrored in x; any other value: 0 degrees.
 TapPlacement tapPlacementFor(int dir);

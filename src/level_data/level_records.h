@@ -42,9 +42,10 @@ enum class DirectionOfTap : std::int32_t {
 
 /// A 2D point or pair of scale factors, world units.
 struct Vector2D {
-  float x = 0;
-  float y = 0;
+  float x = 0;  ///< x, world units (or the x scale factor)
+  float y = 0;  ///< y, world units (or the y scale factor)
 
+  /// Lists the fields for the JSON reader and writer.
   template <class V>
   void fields(V& v) {
     v("x", x);
@@ -58,6 +59,7 @@ struct TapClass {
   Vector2D pos;          ///< world position
   std::int32_t dir = 0;  ///< a DirectionOfTap value
 
+  /// Lists the fields for the JSON reader and writer.
   template <class V>
   void fields(V& v) {
     v("pos", pos);
@@ -73,6 +75,7 @@ struct BaseObject {
   float rot = 0;             ///< degrees about the screen axis, counter-clockwise positive
   Vector2D scale;            ///< the object's own x and y scale factors
 
+  /// Lists the fields for the JSON reader and writer.
   template <class V>
   void fields(V& v) {
     v("objType", objType);
@@ -90,6 +93,7 @@ struct LevelData {
   std::vector<BaseObject> allObjects; ///< placed objects, in instantiation order
   std::vector<Vector2D> levelHint;    ///< the hint line's points, in drawing order
 
+  /// Lists the fields for the JSON reader and writer.
   template <class V>
   void fields(V& v) {
     v("tap", tap);
@@ -104,6 +108,7 @@ struct LevelData {
 struct AllLevelData {
   std::vector<LevelData> levelInfo;  ///< level N is element N - 1
 
+  /// Lists the fields for the JSON reader and writer.
   template <class V>
   void fields(V& v) {
     v("levelInfo", levelInfo);

@@ -90,6 +90,7 @@ class Audio : public Subsystem {
   /// Whether the mixer channel is sounding, whoever started it (false when muted).
   bool channelBusy(int channel) const;
 
+  /// Closes the sound device and frees the loaded sounds (the engine is shutting down).
   void shutdown(Engine& engine) override;
 
   struct Impl;
@@ -132,10 +133,13 @@ class AudioSource : public Component, public AudioSourceDef {
   /// The mixer channel of the sound under way (-1: none, as when muted).
   int channel() const { return channel_; }
 
+  /// Starts the clip when `playOnAwake` is set.
   void onEnable() override;
   /// Applies a changed `volume` field to the sound under way.
   void update() override;
+  /// Stops the sound under way.
   void onDisable() override;
+  /// Stops the sound under way.
   void onDestroy() override;
 
  private:

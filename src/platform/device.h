@@ -51,6 +51,7 @@ std::optional<std::tm> parseDateTimeText(std::string_view text);
 /// splitmix64), so a seed gives the same numbers with every compiler and standard library.
 class Random {
  public:
+  /// A generator started from `seed`.
   explicit Random(uint64_t seed = 0x5eed) { this->seed(seed); }
   /// Restarts the sequence from a seed.
   void seed(uint64_t seed);

@@ -63,6 +63,7 @@ class Subsystem {
 /// The running game: one per process.
 class Engine {
  public:
+  /// An empty engine; it becomes the current one unless another exists (that one stays, with a log line).
   Engine();
   ~Engine();
   Engine(const Engine&) = delete;
@@ -177,12 +178,19 @@ class Engine {
   void post(std::function<void()> fn);
 
   // Used by components.
+  /// Calls `fn` after `seconds` of game time unless cancelled; Component::invoke calls this.
   void invoke(Component* owner, std::string_view name, float seconds, std::function<void()> fn);
+  /// Cancels the owner's delayed calls of this name.
   void cancelInvoke(const Component* owner, std::string_view name);
+  /// Cancels every delayed call of the owner.
   void cancelAllInvokes(const Component* owner);
+  /// Whether the owner has a delayed call of this name still to run.
   bool isInvoking(const Component* owner, std::string_view name) const;
+  /// Starts a task owned by `owner` (runs it up to its first wait); Component::startTask calls this.
   TaskHandle startTask(Component* owner, Task task, std::string_view name);
+  /// Stops the owner's running tasks of this name.
   void stopTask(const Component* owner, std::string_view name);
+  /// Stops every running task of the owner.
   void stopAllTasks(const Component* owner);
   /// Starts a sub-task awaited by a running task (same owner); used by the task machinery.
   std::shared_ptr<detail::TaskState> startSubTask(Component* owner, Task task);

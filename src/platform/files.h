@@ -29,8 +29,11 @@ std::filesystem::path assetsFolder();
 /// Test overrides: each wins over the environment until resetFolders(). An empty path clears
 /// that one override.
 void setDataFolder(const std::filesystem::path& folder);
+/// Overrides the cache folder (see above).
 void setCacheFolder(const std::filesystem::path& folder);
+/// Overrides the config folder (see above).
 void setConfigFolder(const std::filesystem::path& folder);
+/// Overrides the assets folder (see above).
 void setAssetsFolder(const std::filesystem::path& folder);
 /// Drops every override: the folders come from the environment again.
 void resetFolders();

@@ -15,8 +15,8 @@ inline constexpr float kDegToRad = 1.0f / kRadToDeg;
 
 /// A 2D vector or point of 32-bit floats.
 struct Vec2 {
-  float x = 0;
-  float y = 0;
+  float x = 0;  ///< horizontal component
+  float y = 0;  ///< vertical component (up in the world, down in window pixels)
 
   friend constexpr Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
   friend constexpr Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
@@ -25,7 +25,9 @@ struct Vec2 {
   friend constexpr Vec2 operator*(float s, Vec2 a) { return {a.x * s, a.y * s}; }
   friend constexpr Vec2 operator/(Vec2 a, float s) { return {a.x / s, a.y / s}; }
   friend constexpr bool operator==(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
+  /// Adds `b` to this vector.
   constexpr Vec2& operator+=(Vec2 b) { x += b.x; y += b.y; return *this; }
+  /// Subtracts `b` from this vector.
   constexpr Vec2& operator-=(Vec2 b) { x -= b.x; y -= b.y; return *this; }
   /// Euclidean length.
   float length() const { return std::sqrt(x * x + y * y); }
@@ -45,12 +47,14 @@ inline constexpr float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 
 /// A 3D vector: positions with depth, rotation angles (degrees about x, y, z), scale factors.
 struct Vec3 {
-  float x = 0;
-  float y = 0;
-  float z = 0;
+  float x = 0;  ///< x component
+  float y = 0;  ///< y component
+  float z = 0;  ///< z component (depth for positions)
 
   constexpr Vec3() = default;
+  /// From its components (z 0 when left out).
   constexpr Vec3(float x_, float y_, float z_ = 0) : x(x_), y(y_), z(z_) {}
+  /// A 2D vector with a depth.
   constexpr Vec3(Vec2 v, float z_ = 0) : x(v.x), y(v.y), z(z_) {}
   /// The x and y parts.
   constexpr Vec2 xy() const { return {x, y}; }
@@ -70,10 +74,10 @@ inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
 
 /// A colour with components from 0 to 1.
 struct Color {
-  float r = 1;
-  float g = 1;
-  float b = 1;
-  float a = 1;
+  float r = 1;  ///< red
+  float g = 1;  ///< green
+  float b = 1;  ///< blue
+  float a = 1;  ///< alpha: 0 transparent, 1 opaque
   friend constexpr bool operator==(const Color&, const Color&) = default;
   /// The same colour with another alpha.
   constexpr Color withAlpha(float alpha) const { return {r, g, b, alpha}; }
@@ -85,10 +89,10 @@ struct Color {
 
 /// An axis-aligned rectangle: top-left corner and size (window pixels, or world units where said).
 struct Rect {
-  float x = 0;
-  float y = 0;
-  float w = 0;
-  float h = 0;
+  float x = 0;  ///< left edge
+  float y = 0;  ///< top edge
+  float w = 0;  ///< width
+  float h = 0;  ///< height
   /// Whether the point lies inside (edges included).
   constexpr bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + w && p.y <= y + h; }
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
@@ -96,6 +100,7 @@ struct Rect {
 
 /// A 2D affine transform: p' = (a c; b d) p + (tx, ty).
 struct Affine2 {
+  /// The matrix (a c; b d) and the translation (tx, ty); the identity by default.
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
   /// Translation, then rotation by `degrees`, then scale, composed as T * R * S.

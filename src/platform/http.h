@@ -31,6 +31,7 @@ struct HttpState;
 /// request that has already failed ("No request").
 class HttpRequest {
  public:
+  /// A handle on no request: done and failed with the error "No request".
   HttpRequest();
   /// Whether the request has finished (succeeded, failed or aborted).
   bool done() const;

@@ -24,6 +24,7 @@ enum class Key : int {
 
 /// One input event.
 struct InputEvent {
+  /// What happened (pointer events carry a position, KeyDown a key, Text the typed text).
   enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Text } type = Type::PointerMove;
   Vec2 position{};   ///< window pixels, for pointer events
   int key = 0;       ///< key code, for KeyDown
@@ -71,6 +72,7 @@ class Input : public Subsystem {
     feed(std::move(e));
   }
 
+  /// Applies the events fed since the last frame: the pointer state and this frame's keys and text.
   void pollEvents(Engine&) override;
 
  private:

@@ -56,9 +56,9 @@ inline constexpr std::size_t kJsonMaxDepth = 512;
 /// Why a document gave no record. `byte` (0-based), `line` and `column` (1-based) locate a
 /// syntax error; for a type mismatch they are 0 and the message names the member path.
 struct JsonError {
-  std::string message;
-  std::size_t byte = 0;
-  std::size_t line = 0, column = 0;
+  std::string message;  ///< what was wrong, in words
+  std::size_t byte = 0;  ///< offset of a syntax error in the text, 0-based
+  std::size_t line = 0, column = 0;  ///< place of a syntax error, 1-based
 };
 
 namespace detail {
@@ -120,7 +120,9 @@ class JsonDocument {
  public:
   /// Parses text; empty (with `error` filled when given) on malformed text. Never throws.
   static std::optional<JsonDocument> parse(std::string_view text, JsonError* error = nullptr);
+  /// Takes over another document's values; cursors into them stay valid.
   JsonDocument(JsonDocument&&) noexcept;
+  /// Takes over another document's values; this one's are freed.
   JsonDocument& operator=(JsonDocument&&) noexcept;
   ~JsonDocument();
   /// The root value.

@@ -17,8 +17,8 @@ enum class Level { Info, Warning, Error };
 
 /// One captured line: its level and its text exactly as the caller wrote it.
 struct Line {
-  Level level;
-  std::string text;
+  Level level;  ///< its severity
+  std::string text;  ///< the text as written
 };
 
 /// Writes one line at the given level.
@@ -38,6 +38,7 @@ void setStderr(bool on);
 /// Collects every line written while it lives (captures nest; each sees all lines).
 class Capture {
  public:
+  /// Starts collecting.
   Capture();
   ~Capture();
   Capture(const Capture&) = delete;

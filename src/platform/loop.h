@@ -23,7 +23,9 @@ class FrameClock {
 /// Fixed-length frames, no waiting.
 class VirtualClock final : public FrameClock {
  public:
+  /// Frames of `frameSeconds` each, with no waiting.
   explicit VirtualClock(float frameSeconds = 1.0f / 60) : frame_(frameSeconds) {}
+  /// The fixed frame length, at once.
   float tick() override { return frame_; }
   /// The frame length.
   float frameSeconds() const { return frame_; }
@@ -35,7 +37,9 @@ class VirtualClock final : public FrameClock {
 /// Real time, paced to at most `fps` frames a second.
 class WindowClock final : public FrameClock {
  public:
+  /// At most `fps` frames a second.
   explicit WindowClock(float fps = 60);
+  /// Sleeps until the next frame is due and returns the real time since the last one.
   float tick() override;
 
  private:

@@ -26,6 +26,7 @@ class PhysicsDemoSpawner final : public Component {
  public:
   /// A spawner with these settings.
   explicit PhysicsDemoSpawner(PhysicsDemoDef def = {}) : def_(def), rng_(def.seed) {}
+  /// Drops a body each time another `interval` has passed.
   void update() override;
   /// Bodies dropped so far.
   int spawned() const { return spawned_; }

@@ -25,9 +25,11 @@ namespace brim {
 /// Fixed log texts of the store, for tests and for anyone reading the log.
 inline constexpr std::string_view kPrefsCorruptWarning =
     "prefs: the store file is corrupt or not a database; moved it aside and started a fresh store";
+/// Logged when the store has to keep the player state in memory.
 inline constexpr std::string_view kPrefsMemoryFallback =
     "prefs: the store file cannot be used; keeping player state in memory for this run";
 
+/// A store on one SQLite file (or in memory); the game uses the one of prefs().
 class Prefs {
  public:
   Prefs() = default;

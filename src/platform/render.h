@@ -68,7 +68,9 @@ class Camera : public Component, public CameraDef {
   /// World units per screen pixel.
   float unitsPerPixel() const;
 
+  /// Registers the camera with the renderer.
   void awake() override;
+  /// Unregisters the camera.
   void onDestroy() override;
 
  private:
@@ -133,8 +135,11 @@ class Renderer : public Subsystem {
   /// Renderer components currently registered (any state), in creation order.
   std::size_t componentCount() const;
 
+  /// Draws and presents the frame (frame step 5).
   void render(Engine& engine) override;
+  /// Sends onLeftView to the entities whose pictures have just left every camera's view.
   void afterRender(Engine& engine) override;
+  /// Frees the uploaded textures and the drawing state.
   void shutdown(Engine& engine) override;
 
   struct Impl;

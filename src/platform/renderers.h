@@ -21,8 +21,8 @@ class Renderer;
 
 /// An axis-aligned box in world units.
 struct Bounds {
-  Vec2 min{};
-  Vec2 max{};
+  Vec2 min{};  ///< lower left corner
+  Vec2 max{};  ///< upper right corner
   /// Whether the two boxes overlap (touching edges count).
   bool intersects(const Bounds& o) const {
     return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
@@ -74,7 +74,9 @@ class SpriteRenderer : public RenderComponent, public SpriteDef {
   SpriteRenderer() = default;
   /// A sprite with these settings.
   explicit SpriteRenderer(SpriteDef def) : SpriteDef(std::move(def)) {}
+  /// Its sortingOrder.
   int order() const override { return sortingOrder; }
+  /// The box around its four corners.
   bool worldBounds(Bounds& out) const override;
   /// The four corners in world units: bottom left, bottom right, top right, top left.
   void worldCorners(Vec2 out[4]) const;
@@ -113,7 +115,9 @@ class LineRenderer : public RenderComponent, public LineDef {
   void setColor(Color c) { startColor = endColor = c; }
   /// Point i in world units.
   Vec2 worldPoint(int i) const;
+  /// Its sortingOrder.
   int order() const override { return sortingOrder; }
+  /// The box around its points, grown by half the wider end; false with no points.
   bool worldBounds(Bounds& out) const override;
 };
 
@@ -144,9 +148,13 @@ class TrailRenderer : public RenderComponent, public TrailDef {
   std::vector<Vec2> worldPoints() const;
   /// Ages of the points of `worldPoints()`, as fractions of `time` (0 = new, 1 = gone).
   std::vector<float> pointAges() const;
+  /// Its sortingOrder.
   int order() const override { return sortingOrder; }
+  /// The box around its points, grown by half the wider end; false with fewer than two.
   bool worldBounds(Bounds& out) const override;
+  /// Drops points older than `time` and adds the head when it has moved far enough.
   void prepare(float dt) override;
+  /// Starts a fresh trail (old points are forgotten).
   void onEnable() override;
 
  private:
@@ -166,7 +174,7 @@ struct ParticleDef {
   std::vector<Color> colors{{1, 0.3f, 0.3f, 1}, {1, 0.85f, 0.2f, 1}, {0.3f, 0.7f, 1, 1},
                             {0.4f, 0.9f, 0.4f, 1}};   ///< each particle picks one at random
   float speedMin = 2;                                 ///< initial speed range, units per second
-  float speedMax = 5;
+  float speedMax = 5;  ///< (the range's upper end)
   float direction = 90;                               ///< mean direction, degrees (90 = up)
   float spread = 360;                                 ///< full angle of directions, degrees
   float lifetime = 1.5f;                              ///< seconds each particle lives
@@ -200,20 +208,24 @@ class ParticleEffect : public RenderComponent, public ParticleDef {
 
   /// One live particle.
   struct Particle {
-    Vec2 pos;
-    Vec2 vel;
-    float age = 0;
-    float life = 1;
-    float angle = 0;
-    float spin = 0;
-    Color color{};
+    Vec2 pos;  ///< world position
+    Vec2 vel;  ///< velocity, units per second
+    float age = 0;  ///< seconds since birth
+    float life = 1;  ///< seconds it lives
+    float angle = 0;  ///< rotation, degrees
+    float spin = 0;  ///< turning speed, degrees per second
+    Color color{};  ///< its colour before fading
   };
   /// The live particles.
   const std::vector<Particle>& particles() const { return parts_; }
 
+  /// Its sortingOrder.
   int order() const override { return sortingOrder; }
+  /// The box around the live particles, grown by their size; false when there are none.
   bool worldBounds(Bounds& out) const override;
+  /// Emits what is due, then moves, ages and removes the particles.
   void prepare(float dt) override;
+  /// Plays when `playOnAwake` is set.
   void start() override;
 
  private:

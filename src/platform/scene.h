@@ -54,6 +54,7 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
+  /// A reference to `t` (empty for nullptr).
   Ref(T* t) {  // NOLINT: implicit on purpose, like a pointer
     if (t) p_ = std::static_pointer_cast<T>(t->shared_from_this());
   }
@@ -62,7 +63,9 @@ class Ref {
     T* t = p_.lock().get();
     return t && t->alive() ? t : nullptr;
   }
+  /// The object (nullptr when gone).
   T* operator->() const { return get(); }
+  /// Whether the object is still there.
   explicit operator bool() const { return get() != nullptr; }
   /// Forgets the object.
   void reset() { p_.reset(); }
@@ -141,6 +144,7 @@ class Component : public Object {
 /// A node of the scene graph.
 class Entity final : public Object {
  public:
+  /// Made by Engine::create; not meant to be called directly.
   explicit Entity(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
   ~Entity() override;
 

@@ -39,6 +39,7 @@ class Ui final : public Subsystem {
   /// Window size assumed while no renderer exists.
   static constexpr Vec2 kDefaultScreen{540, 960};
 
+  /// The UI facility (the engine makes it on first use of ui()).
   Ui();
   ~Ui() override;
 
@@ -74,7 +75,10 @@ class Ui final : public Subsystem {
   /// Draws every canvas now (what the screen layer does).
   void drawAll(Renderer& r);
 
+  /// Reads the pointer before the game does (presses, drags and releases on controls, the wheel
+  /// on lists, gliding lists) and the keys for the focused text field.
   void pollEvents(Engine& e) override;
+  /// Removes the UI's screen layer and forgets the canvases.
   void shutdown(Engine& e) override;
 
  private:

@@ -32,6 +32,7 @@ struct ImageDef {
 /// A picture (or plain coloured rect) filling its rect.
 class Image final : public UiElement {
  public:
+  /// An image with these settings.
   explicit Image(ImageDef def = {});
   /// The picture.
   const Texture& texture() const { return texture_; }
@@ -45,6 +46,7 @@ class Image final : public UiElement {
   bool preserveAspect = false;
   /// The multiplier a button applies for its state (white when no button drives it).
   Color stateTint{1, 1, 1, 1};
+  /// Draws the picture (or the plain colour) over its rect, tinted by its state.
   void draw(Renderer& r, const UiFrame& f) override;
 
  private:
@@ -63,6 +65,7 @@ struct PictureAreaDef {
 /// A raw texture display (a promotion picture, a GIF frame), stretched over its rect.
 class PictureArea final : public UiElement {
  public:
+  /// A picture area with these settings.
   explicit PictureArea(PictureAreaDef def = {});
   /// The texture shown.
   const Texture& texture() const { return texture_; }
@@ -72,6 +75,7 @@ class PictureArea final : public UiElement {
   void clear() { texture_ = Texture{}; }
   Rect uvRect;   ///< part of the texture shown, fractions from its top-left
   Color color;   ///< tint
+  /// Draws the shown part of the texture over its rect.
   void draw(Renderer& r, const UiFrame& f) override;
 
  private:
@@ -128,6 +132,7 @@ class TextCache {
 /// A text label.
 class Label final : public UiElement {
  public:
+  /// A label with these settings.
   explicit Label(LabelDef def = {}) : def(std::move(def)) {}
   LabelDef def;  ///< text and style; changes show at the next draw
   /// The text.
@@ -142,6 +147,7 @@ class Label final : public UiElement {
   const Texture& renderedTexture() const { return cache_.texture(); }
   /// How many times the text has been rendered.
   int renderCount() const { return cache_.renderCount(); }
+  /// Draws the text (rendered again only when it or its size changed).
   void draw(Renderer& r, const UiFrame& f) override;
 
  private:
@@ -164,6 +170,7 @@ struct ButtonDef {
 /// A button: a click (press and release on it while interactable) runs its handlers in order.
 class Button final : public UiElement {
  public:
+  /// A button with these settings.
   explicit Button(ButtonDef def = {});
   /// Whether presses click.
   bool interactable() const { return interactable_; }
@@ -184,6 +191,7 @@ class Button final : public UiElement {
   /// Gives the target image the tint of the current state (the UI does this before drawing).
   void applyTint();
   ButtonColors colors;  ///< state tints
+  /// Forgets a press under way, so a later release does not click.
   void onDisable() override;
 
  protected:
@@ -214,6 +222,7 @@ struct SliderDef {
 /// A horizontal bar with a value: a fill rect spans from the left to the value, a handle sits on it.
 class Slider final : public UiElement {
  public:
+  /// A slider with these settings (bounds put in order, the value clamped into them).
   explicit Slider(SliderDef def = {});
   /// The value, within min..max.
   float value() const { return value_; }
@@ -262,6 +271,7 @@ struct TextFieldDef {
 /// Return submits; a press anywhere else or Escape ends the editing.
 class TextField final : public UiElement {
  public:
+  /// A text field with these settings.
   explicit TextField(TextFieldDef def = {});
   /// The text.
   const std::string& text() const { return text_; }
@@ -283,7 +293,9 @@ class TextField final : public UiElement {
   void backspace();
   /// Runs the submit handlers.
   void submit();
+  /// Draws the text (or the placeholder) and, while editing, the caret.
   void draw(Renderer& r, const UiFrame& f) override;
+  /// Gives up the keyboard focus.
   void onDisable() override;
 
  protected:
@@ -310,6 +322,7 @@ struct ScrollViewDef {
 /// bottom.
 class ScrollView final : public UiElement {
  public:
+  /// A scroll view with these settings.
   explicit ScrollView(ScrollViewDef def = {});
   ScrollViewDef def;  ///< behaviour settings
   /// The content rect (a child of the viewport entity).

@@ -39,6 +39,7 @@ struct CanvasDef {
 /// A screen-space canvas on a root entity; its descendants are its UI.
 class Canvas final : public Component {
  public:
+  /// A canvas with these settings.
   explicit Canvas(CanvasDef def = {}) : def_(def) {}
   /// Draw order among canvases (higher above).
   int sortingOrder() const { return def_.sortingOrder; }
@@ -51,8 +52,11 @@ class Canvas final : public Component {
   /// The canvas size in design units for the current window.
   Vec2 size() const;
 
+  /// Makes sure the UI facility exists.
   void awake() override;
+  /// Joins the UI's canvases.
   void onEnable() override;
+  /// Leaves the UI's canvases.
   void onDisable() override;
 
  private:
@@ -87,6 +91,7 @@ struct UiFrame {
 /// The rectangle of a UI entity.
 class RectTransform final : public Component {
  public:
+  /// A rect with these settings.
   explicit RectTransform(RectTransformDef def = {});
   Vec2 anchorMin;         ///< parent fraction, from the top-left
   Vec2 anchorMax;         ///< parent fraction, from the top-left
@@ -121,6 +126,7 @@ struct GridLayoutDef {
 /// A child's (scaled) rect is centred in its cell; the child's anchors and position are ignored.
 class GridLayout final : public Component {
  public:
+  /// A grid with these settings.
   explicit GridLayout(GridLayoutDef def = {}) : def(def) {}
   GridLayoutDef def;  ///< the grid's settings; changes show at once
   /// Size of the block of `count` cells with padding, in design units.

@@ -44,6 +44,7 @@ class Window : public Subsystem {
   /// Changes the title shown by the window manager.
   void setTitle(const std::string& title);
 
+  /// Feeds the window system's events to the input facility (making it if needed).
   void pollEvents(Engine& engine) override;
 
   struct Impl;

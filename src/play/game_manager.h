@@ -55,13 +55,13 @@ inline constexpr int kNoWaterLossLevel = 53;
 inline constexpr float kWaterLossReloadDelay = 2;
 
 /// Names the drawing and the level start use.
-inline constexpr const char* kLineName = "Line";
-inline constexpr const char* kSegmentName = "Collider";
-inline constexpr const char* kGlassTag = "GlassParent";
-inline constexpr const char* kHintTag = "Hint";
-inline constexpr const char* kGlassBodyName = "GlassBody";
-inline constexpr const char* kCoinCountName = "CoinCount";
-inline constexpr const char* kAnimationName = "Animation";
+inline constexpr const char* kLineName = "Line";  ///< a drawn line (its segments are its children)
+inline constexpr const char* kSegmentName = "Collider";  ///< each segment of a drawn line
+inline constexpr const char* kGlassTag = "GlassParent";  ///< tag of the glass's body
+inline constexpr const char* kHintTag = "Hint";  ///< tag of the hint line
+inline constexpr const char* kGlassBodyName = "GlassBody";  ///< the glass's walls, moved slightly inward at the start
+inline constexpr const char* kCoinCountName = "CoinCount";  ///< the HUD label of the coins owned
+inline constexpr const char* kAnimationName = "Animation";  ///< the tutorial, hidden at the first stroke
 
 /// The play controller.
 class GameManager : public Component {

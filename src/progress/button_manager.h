@@ -27,10 +27,10 @@ inline constexpr int kStartingCoins = 50;
 /// Template of the main menu's overlay.
 inline constexpr const char* kOverlayTemplate = "Canvas1";
 /// Label texts of the sound settings.
-inline constexpr const char* kSfxOnText = "SFX : ON";
-inline constexpr const char* kSfxOffText = "SFX : OFF";
-inline constexpr const char* kMusicOnText = "MUSIC : ON";
-inline constexpr const char* kMusicOffText = "MUSIC : OFF";
+inline constexpr const char* kSfxOnText = "SFX : ON";  ///< sound effects on
+inline constexpr const char* kSfxOffText = "SFX : OFF";  ///< sound effects off
+inline constexpr const char* kMusicOnText = "MUSIC : ON";  ///< music on
+inline constexpr const char* kMusicOffText = "MUSIC : OFF";  ///< music off
 
 /// The menus' and the level screen's commands.
 class ButtonManager : public Component {
