@@ -238,7 +238,7 @@ void GameManager::blockDrawing() {
   Entity* line = segment ? segment->parent() : nullptr;
   if (!line) return;
 
-  // 3.9.1
+  // 3.9.1 Drawing is blocked: no new points or segments until the way ahead is clear.
   canCreate = true;
 
   // 3.9.2 The newest segment goes, and so does its point.
