@@ -1,0 +1,193 @@
+// The shipped level database and the tools around it: the committed database is exactly a fresh
+// export of the committed authoring scenes; its content keeps the promises the levels make (every
+// kind used, hints within the ink); a few levels pass the verifier here (CI verifies them all
+// through `brimlet verify-levels`); and the verifier refuses what it must refuse: a hint longer
+// than the ink, a hint that does not win, a level the water wins on its own. The contact sheet is
+// one PNG of the expected size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "level_data/level_database.h"
+#include "level_data/level_records.h"
+#include "platform/files.h"
+#include "platform/image.h"
+#include "platform/json.h"
+#include "temp_folder.h"
+#include "tools/export_levels.h"
+#include "tools/render_levels.h"
+#include "tools/verify_levels.h"
+
+using namespace brim;
+
+namespace {
+
+AllLevelData builtIn() {
+  auto text = files::loadTextResource(kLevelDatabaseResource);
+  EXPECT_TRUE(text) << "the built-in database is missing";
+  auto db = text ? parseLevelDatabase(*text) : std::nullopt;
+  EXPECT_TRUE(db) << "the built-in database does not parse";
+  return db.value_or(AllLevelData{});
+}
+
+// A one-level database: a tap pouring down at (x, 2.6), the glass at (glassX, -3.6), no objects.
+LevelData openLevel(float tapX, float glassX, std::vector<Vector2D> hint) {
+  LevelData l;
+  l.tap = {{tapX, 2.6f}, static_cast<int>(DirectionOfTap::Down)};
+  l.glassPos = {glassX, -3.6f};
+  l.levelHint = std::move(hint);
+  return l;
+}
+
+std::string databaseOf(std::vector<LevelData> levels) {
+  AllLevelData db;
+  db.levelInfo = std::move(levels);
+  return writeLevelDatabase(db);
+}
+
+TEST(Levels, TheCommittedDatabaseIsAFreshExportOfTheAuthoringScenes) {
+  ExportOutcome fresh = exportLevels({});
+  ASSERT_TRUE(fresh.ok) << fresh.error;
+  EXPECT_EQ(fresh.levels, 50);
+  auto committed = files::loadTextResource(kLevelDatabaseResource);
+  ASSERT_TRUE(committed);
+  EXPECT_EQ(*committed, fresh.text) << "run `brimlet export-levels` and commit the result";
+}
+
+TEST(Levels, FiftyLevelsUseEveryKindTwiceAndEveryHintLeavesAStar) {
+  AllLevelData db = builtIn();
+  ASSERT_EQ(db.levelInfo.size(), 50u);
+  std::vector<std::set<int>> levelsOfKind(kTypeOfObjCount);
+  for (std::size_t i = 0; i < db.levelInfo.size(); ++i) {
+    const LevelData& l = db.levelInfo[i];
+    for (const BaseObject& o : l.allObjects) {
+      ASSERT_GE(o.objType, 0);
+      ASSERT_LT(o.objType, kTypeOfObjCount);
+      levelsOfKind[static_cast<std::size_t>(o.objType)].insert(static_cast<int>(i) + 1);
+    }
+    const float length = polylineLength(l.levelHint);
+    // At 1/25 of the ink a unit, 18.75 units leave 25 %: one star.
+    EXPECT_LE(length, 18.75f) << "level " << i + 1;
+    EXPECT_GE(l.levelHint.size(), 2u) << "level " << i + 1;
+    // The first levels can be finished with three stars (75 % ink left).
+    if (i < 5) {
+      EXPECT_LE(length, 6.25f) << "level " << i + 1;
+    }
+  }
+  for (int k = 0; k < kTypeOfObjCount; ++k)
+    EXPECT_GE(levelsOfKind[static_cast<std::size_t>(k)].size(), 2u) << typeOfObjName(k) << " is in fewer than two levels";
+  // Every tap direction is played.
+  std::set<int> directions;
+  for (const LevelData& l : db.levelInfo) directions.insert(l.tap.dir);
+  EXPECT_EQ(directions, (std::set<int>{0, 1, 2}));
+}
+
+// One level from each part of the game: the first ramp (with the tutorial), a falling crate, a
+// circling bar, the finale. The full run is `brimlet verify-levels` in CI.
+TEST(Levels, SampleLevelsPassTheVerifier) {
+  auto text = files::loadTextResource(kLevelDatabaseResource);
+  ASSERT_TRUE(text);
+  for (int level : {1, 14, 31, 50}) {
+    VerifyRow row = verifyLevel(*text, level);
+    EXPECT_TRUE(row.passed) << formatVerifyRow(row);
+    EXPECT_EQ(row.outcome, "won") << level;
+    EXPECT_NE(row.farOutcome, "won") << level;
+    EXPECT_TRUE(row.farLine) << level;
+    if (level == 1) {
+      EXPECT_EQ(row.stars, 3);
+    }
+  }
+}
+
+TEST(Verifier, RefusesLongHintsLosingHintsAndLevelsWonWithoutSolving) {
+  // Level 1: the glass right under the tap, so any stroke wins: the far stroke must catch it.
+  // Level 2: a 26-unit zigzag in the sky: longer than the ink, and it misses the glass anyway.
+  // Level 3: a short hint far from the water: it does not win.
+  std::vector<Vector2D> zigzag;
+  for (int i = 0; i <= 6; ++i) zigzag.push_back({i % 2 ? 2.2f : -2.2f, 1.6f - 0.45f * static_cast<float>(i)});
+  ASSERT_GT(polylineLength(zigzag), 25.0f);
+  const std::string text = databaseOf({openLevel(0, 0, {{-2.3f, -1.0f}, {-1.5f, -1.0f}}),
+                                       openLevel(-1.5f, 1.6f, zigzag),
+                                       openLevel(-1.5f, 1.6f, {{1.6f, 1.0f}, {2.2f, 1.0f}})});
+  VerifyRow trivial = verifyLevel(text, 1);
+  EXPECT_FALSE(trivial.passed);
+  EXPECT_EQ(trivial.farOutcome, "won");
+  EXPECT_NE(trivial.reason.find("the far stroke won"), std::string::npos) << trivial.reason;
+
+  VerifyRow tooLong = verifyLevel(text, 2);
+  EXPECT_FALSE(tooLong.passed);
+  EXPECT_NE(tooLong.reason.find("long, the ink lasts 25"), std::string::npos) << tooLong.reason;
+
+  VerifyRow losing = verifyLevel(text, 3);
+  EXPECT_FALSE(losing.passed);
+  EXPECT_NE(losing.outcome, "won");
+  EXPECT_NE(losing.reason.find("the hint did not win"), std::string::npos) << losing.reason;
+
+  VerifyRow missing = verifyLevel(text, 4);
+  EXPECT_FALSE(missing.passed);
+  EXPECT_EQ(missing.outcome, "error");
+}
+
+TEST(Verifier, ChildProcessesReportTheSameRowsAsOneProcess) {
+  auto text = files::loadTextResource(kLevelDatabaseResource);
+  ASSERT_TRUE(text);
+  const std::vector<int> levels = {2, 23};
+  std::vector<int> seen;
+  std::vector<VerifyRow> rows = verifyLevels(*text, {.jobs = 2}, levels, [&](const VerifyRow& r) { seen.push_back(r.level); });
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(seen.size(), 2u);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    VerifyRow here = verifyLevel(*text, levels[i]);
+    EXPECT_EQ(rows[i].level, levels[i]);
+    EXPECT_EQ(toJson(rows[i]), toJson(here)) << "the same game in a child and here";
+  }
+}
+
+TEST(Verifier, TheCommandPrintsTheClosingLineAndFailsOnAFailedLevel) {
+  test::TempFolder dir("brim-verify");
+  const auto file = dir.path() / "db.json";
+  auto text = files::loadTextResource(kLevelDatabaseResource);
+  ASSERT_TRUE(text);
+  AllLevelData db = *parseLevelDatabase(*text);
+  db.levelInfo.resize(1);
+  db.levelInfo.push_back(openLevel(-1.5f, 1.6f, {{1.6f, 1.0f}, {2.2f, 1.0f}}));
+  ASSERT_TRUE(files::writeText(file, writeLevelDatabase(db)));
+  testing::internal::CaptureStdout();
+  int status = runVerifyLevelsCommand({file.string(), "--jobs", "2"});
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("1 passed, 1 failed"), std::string::npos) << out;
+  EXPECT_NE(out.find("FAIL: the hint did not win"), std::string::npos) << out;
+  EXPECT_EQ(runVerifyLevelsCommand({(dir.path() / "none.json").string()}), 2);
+  EXPECT_EQ(runVerifyLevelsCommand({file.string(), "--jobs", "0"}), 2);
+}
+
+TEST(ContactSheet, OnePngWithEveryLevelInAGrid) {
+  test::TempFolder dir("brim-sheet");
+  const auto db = dir.path() / "db.json";
+  const auto png = dir.path() / "sheet.png";
+  auto text = files::loadTextResource(kLevelDatabaseResource);
+  ASSERT_TRUE(text);
+  AllLevelData all = *parseLevelDatabase(*text);
+  all.levelInfo.resize(3);
+  ASSERT_TRUE(files::writeText(db, writeLevelDatabase(all)));
+  testing::internal::CaptureStdout();
+  int status = runRenderLevelsCommand({"--out", png.string(), "--db", db.string(), "--columns", "2"});
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0);
+  Texture sheet = Texture::fromFile(png);
+  ASSERT_TRUE(sheet.valid());
+  // Two columns and two rows of 180 x 320 pictures with 6-pixel gaps.
+  EXPECT_EQ(sheet.width(), 2 * 180 + 3 * 6);
+  EXPECT_EQ(sheet.height(), 2 * 320 + 3 * 6);
+  // The level is drawn (not the empty background) and the fourth cell is left empty.
+  Color inside = sheet.pixel(6 + 90, 6 + 160);
+  Color empty = sheet.pixel(sheet.width() - 20, sheet.height() - 20);
+  EXPECT_GT(inside.r + inside.g + inside.b, 1.5f);
+  EXPECT_LT(empty.r + empty.g + empty.b, 0.8f);
+  EXPECT_EQ(runRenderLevelsCommand({"--db", db.string()}), 2) << "no --out";
+}
+
+}  // namespace
