@@ -164,7 +164,8 @@ class DataHandlerTest : public testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < deadline);
     ASSERT_GE(service.totalHits(), requests) << "the service did not see the expected requests";
-    runner_->frames(30);
+    // Unlock-all writes one key a frame: leave it time for every level of the largest database.
+    runner_->frames(builtInLevels_ + 30);
   }
 
   std::string savedPath() const { return (dir_ / "data" / "AllLevel_Databse.json").string(); }
@@ -174,7 +175,7 @@ class DataHandlerTest : public testing::Test {
   }
   int unlockedCount() {
     int n = 0;
-    for (int i = 1; i <= 50; ++i) n += prefs().getInt(levelUnlockKey(i)) == 1;
+    for (int i = 1; i <= std::max(50, builtInLevels_); ++i) n += prefs().getInt(levelUnlockKey(i)) == 1;
     return n;
   }
 

@@ -183,13 +183,22 @@ TEST_F(LevelTools, GameBinaryRunsThem) {
   };
   std::string out = (dir_ / "out.txt").string();
   std::string builtIn = std::string(BRIMLET_ASSET_DIR) + "/Resources/AllLevel_Databse.json";
+  auto shipped = parseLevelDatabase(files::readText(builtIn).value_or(""));
+  ASSERT_TRUE(shipped.has_value());
+  const std::string count = std::to_string(shipped->levelInfo.size());
   EXPECT_EQ(spawn({"levels", "check", builtIn}, out), 0);
-  EXPECT_NE(files::readText(out).value_or("").find(": 5 levels"), std::string::npos);
+  EXPECT_NE(files::readText(out).value_or("").find(": " + count + " levels"), std::string::npos);
   EXPECT_EQ(spawn({"levels", "check", file("bad.json", "{\"levelInfo\":[{}]}")}, out), 1);
   EXPECT_EQ(spawn({"levels", "fmt", builtIn}, out), 0);
-  EXPECT_EQ(files::readText(out).value_or(""), files::readText(builtIn).value_or("-"));
+  // The canonical form, one line; the shipped file holds the same text (with or without a final
+  // line break).
+  auto oneLine = [](std::string t) {
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    return t;
+  };
+  EXPECT_EQ(oneLine(files::readText(out).value_or("")), oneLine(files::readText(builtIn).value_or("-")));
   EXPECT_EQ(spawn({"levels", "info", builtIn, "2"}, out), 0);
-  EXPECT_EQ(files::readText(out).value_or("").rfind("level 2 of 5\n", 0), 0u);
+  EXPECT_EQ(files::readText(out).value_or("").rfind("level 2 of " + count + "\n", 0), 0u);
 }
 
 }  // namespace
