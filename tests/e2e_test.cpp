@@ -3,9 +3,7 @@
 // pace and the level is won, NEXT builds level 2. Then the whole game starts again on the same
 // store and the list shows level 2 open and level 1's stars.
 //
-// The levels come from a downloaded database saved in the data folder (the game adopts it at every
-// start): a sideways tap over a ramp of two pegs, and its mirror image, whose hint lines are known
-// to fill the glass, so the flow does not hang on the shipped levels' design.
+// The levels are the shipped ones: the built-in level database, as a fresh install plays it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,32 +22,11 @@ using brim::test::GameFixture;
 
 namespace {
 
-// A ramp under a sideways tap, resting on two fixed pegs; `mirror` -1 pours to the left.
-LevelData rampLevel(float mirror) {
-  auto at = [mirror](float x, float y) { return Vector2D{x * mirror, y}; };
-  LevelData l;
-  l.tap.pos = at(-2.3f, 2.4f);
-  l.tap.dir = mirror > 0 ? 0 : 2;
-  l.glassPos = at(1.35f, -1.6f);
-  for (Vector2D peg : {at(-1.6f, 0.717f), at(0.2f, 0.236f)}) {
-    BaseObject o;
-    o.objType = 3;
-    o.pos = peg;
-    o.scale = {0.25f, 0.25f};
-    l.allObjects.push_back(o);
-  }
-  l.levelHint = {at(-2.1f, 1.05f), at(0.6f, 0.33f)};
-  return l;
-}
-
 class EndToEnd : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
     device::seedRandom(1);
-    AllLevelData db;
-    db.levelInfo = {rampLevel(1), rampLevel(-1), rampLevel(1)};
-    ASSERT_TRUE(files::writeText(DataHandler::savedDatabasePath(), writeLevelDatabase(db)));
   }
 
   // From the start scene to the level list, as a player gets there.
@@ -92,7 +69,7 @@ class EndToEnd : public GameFixture {
 
 TEST_F(EndToEnd, PlayLevelOneThenLevelTwoAndFindTheProgressAfterARestart) {
   openLevelList();
-  ASSERT_EQ(DataHandler::Data->maxLevel, 3);
+  ASSERT_GE(DataHandler::Data->maxLevel, 3);
   EXPECT_EQ(prefs().getInt(keys::Coins), 50);
   ASSERT_TRUE(levelButton(1)->get<Button>()->interactable());
   EXPECT_FALSE(levelButton(2)->get<Button>()->interactable());
