@@ -21,15 +21,13 @@ float tangent(float a) { return std::tan(a); }
 
 }  // namespace
 
-void TrignometricMovement::start() { startPosition = entity().localPosition(); }
+void PositionWave::start() { startPosition = entity().localPosition(); }
 
 void TrignometricMovement::update() {
   Moveposition = wave(startPosition, Distance, MovementFrequency, timeSinceSceneLoad(), sine,
                       circular ? cosine : sine, sine);
   entity().setLocalPosition(Moveposition);
 }
-
-void TrignometricTanMovement::start() { startPosition = entity().localPosition(); }
 
 void TrignometricTanMovement::update() {
   Moveposition = wave(startPosition, Distance, MovementFrequency, timeSinceSceneLoad(), tangent,

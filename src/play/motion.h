@@ -15,8 +15,8 @@
 
 namespace brim {
 
-/// Slides (or circles) its object's own position.
-class TrignometricMovement : public Component {
+/// The fields and start step that both position motions share.
+class PositionWave : public Component {
  public:
   /// Amplitude per axis, world units.
   Vec3 Distance{};
@@ -26,31 +26,24 @@ class TrignometricMovement : public Component {
   Vec3 Moveposition{};
   /// The object's own position when the component started.
   Vec3 startPosition{};
-  /// When true, y follows a cosine instead of a sine (with equal x and y: a circle from the top).
+  /// When true, y follows a cosine instead of a sine (only the sine movement uses it).
   bool circular = false;
 
   /// Captures the base position.
   void start() override;
+};
+
+/// Slides (or circles) its object's own position: with equal x and y and `circular`, a circle
+/// from the top.
+class TrignometricMovement : public PositionWave {
+ public:
   /// Sets the own position for the current time.
   void update() override;
 };
 
-/// Sweeps its object's own position on a tangent per axis.
-class TrignometricTanMovement : public Component {
+/// Sweeps its object's own position on a tangent per axis (`circular` has no effect).
+class TrignometricTanMovement : public PositionWave {
  public:
-  /// Amplitude per axis, world units.
-  Vec3 Distance{};
-  /// Angular frequency per axis, radians per second.
-  Vec3 MovementFrequency{};
-  /// The position computed in the latest frame.
-  Vec3 Moveposition{};
-  /// The object's own position when the component started.
-  Vec3 startPosition{};
-  /// Kept for symmetry with TrignometricMovement; it has no effect here.
-  bool circular = false;
-
-  /// Captures the base position.
-  void start() override;
   /// Sets the own position for the current time.
   void update() override;
 };
