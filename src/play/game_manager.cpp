@@ -30,6 +30,18 @@ std::size_t liveChildCount(const Entity& e) {
   return n;
 }
 
+// The polyline settings shared by drawn segments and the prediction line: world points, 0.05
+// wide, rounded caps; only the colour and the sorting order differ.
+LineDef drawnLineDef(Color colour, int sortingOrder) {
+  LineDef def;
+  def.useWorldSpace = true;
+  def.startWidth = def.endWidth = kSegmentThickness;
+  def.startColor = def.endColor = colour;
+  def.capVertices = kLineCapVertices;
+  def.sortingOrder = sortingOrder;
+  return def;
+}
+
 void setBodyType(Entity* e, BodyType type) {
   if (!e) return;
   if (auto* rb = e->get<RigidBody>()) rb->setType(type);
@@ -189,12 +201,7 @@ void GameManager::addSegment(Vec2 a, Vec2 b) {
 
   // 3.6.2 From the second segment on, a polyline back to the previous segment.
   if (liveChildCount(*line) >= 2) {
-    LineDef def;
-    def.useWorldSpace = true;
-    def.startWidth = def.endWidth = kSegmentThickness;
-    def.startColor = def.endColor = lineColor;
-    def.capVertices = kLineCapVertices;
-    def.sortingOrder = kSegmentCreationSortingOrder;
+    LineDef def = drawnLineDef(lineColor, kSegmentCreationSortingOrder);
     int index = segment->siblingIndex();
     Entity* previous = line->child(static_cast<std::size_t>(index - 1));
     def.points = {segment->position(), previous ? previous->position() : segment->position()};
@@ -264,12 +271,7 @@ Entity* GameManager::createPredictionLine(Entity& from) {
   predict->setPosition(from.position());
   predict->setRotation(from.rotation());
   Color colour = lineColor.withAlpha(kPredictAlpha);
-  LineDef def;
-  def.useWorldSpace = true;
-  def.startWidth = def.endWidth = kSegmentThickness;
-  def.startColor = def.endColor = colour;
-  def.capVertices = kLineCapVertices;
-  def.sortingOrder = kPredictSortingOrder;
+  LineDef def = drawnLineDef(colour, kPredictSortingOrder);
   Vec3 finger = from.position();
   pointerWorldPosition(finger);
   def.points = {from.position(), finger};
