@@ -24,7 +24,7 @@
 #include "platform/loop.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 #include "temp_folder.h"
 
 using namespace brim;

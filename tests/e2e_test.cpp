@@ -13,7 +13,7 @@
 #include "platform/device.h"
 #include "platform/files.h"
 #include "play/glass.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 #include "progress_fixture.h"
 #include "tools/stroke_player.h"
 

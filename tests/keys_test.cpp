@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/prefs.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 #include "temp_folder.h"
 
 using namespace brim;

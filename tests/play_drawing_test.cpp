@@ -9,7 +9,7 @@
 #include "drawing_fixture.h"
 #include "play/line_parts.h"
 #include "play/play_hooks.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 
 using namespace brim;
 using namespace brim::test;

@@ -12,7 +12,7 @@
 #include "play/glass.h"
 #include "play/play_hooks.h"
 #include "progress/button_manager.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 #include "progress_fixture.h"
 
 using namespace brim;

@@ -9,7 +9,7 @@
 
 #include "platform/device.h"
 #include "platform/log.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 #include "progress/level_select.h"
 #include "progress/pictures.h"
 #include "progress_fixture.h"

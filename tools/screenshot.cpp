@@ -14,7 +14,7 @@
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "progress/button_manager.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 #include "progress/scenes.h"
 #include "tools/headless.h"
 #include "tools/stroke_player.h"

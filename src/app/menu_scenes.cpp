@@ -14,7 +14,7 @@
 #include "platform/ui.h"
 #include "progress/ad_stub.h"
 #include "progress/button_manager.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 #include "progress/level_select.h"
 #include "progress/progress_hooks.h"
 #include "progress/scenes.h"

@@ -8,7 +8,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 
 namespace brim {
 

@@ -14,7 +14,7 @@
 #include "play/motion.h"
 #include "play/play_hooks.h"
 #include "play/water.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 
 namespace brim {
 

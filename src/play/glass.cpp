@@ -13,7 +13,7 @@
 #include "play/game_manager.h"
 #include "play/play_hooks.h"
 #include "play/water.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 
 namespace brim {
 

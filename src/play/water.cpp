@@ -12,7 +12,7 @@
 #include "platform/time.h"
 #include "play/game_manager.h"
 #include "play/glass.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 
 namespace brim {
 

@@ -9,7 +9,7 @@
 #include "play/glass.h"
 #include "play/play_hooks.h"
 #include "progress/ad_stub.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 #include "progress/scenes.h"
 
 namespace brim {

@@ -10,7 +10,7 @@
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
-#include "progress/keys.h"
+#include "state/keys.h"
 #include "progress/pictures.h"
 #include "progress/progress_hooks.h"
 #include "progress/scenes.h"

@@ -1,4 +1,4 @@
-#include "progress/keys.h"
+#include "state/keys.h"
 
 namespace brim {
 
