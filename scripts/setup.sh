@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev
   nlohmann-json3-dev
   libcpp-httplib-dev
+  libcli11-dev
   fonts-dejavu-core
 )
 # Optional helpers for looking at the game with no display (screenshots under a virtual X server).
