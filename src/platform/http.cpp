@@ -23,6 +23,7 @@ struct HttpState {
   bool done = false;
   bool failed = false;
   bool tooLarge = false;
+  std::size_t maxBody = kHttpMaxBody;  // the largest body this request accepts
   CURL* easy = nullptr;  // set while the transfer runs
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -59,7 +60,7 @@ void fail(HttpState& s, std::string error) {
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* s = static_cast<HttpState*>(user);
   std::size_t len = size * count;
-  if (len > kHttpMaxBody - s->body.size()) {
+  if (len > s->maxBody - s->body.size()) {
     s->tooLarge = true;
     return 0;  // stops the transfer with CURLE_WRITE_ERROR
   }
@@ -145,6 +146,10 @@ void HttpRequest::abort() {
 
 HttpRequest httpGet(std::string url) { return HttpClient::shared().start(std::move(url), nullptr); }
 
+HttpRequest httpGet(std::string url, std::size_t maxBody) {
+  return HttpClient::shared().start(std::move(url), nullptr, std::min(maxBody, kHttpMaxBody));
+}
+
 HttpRequest httpPost(std::string url, std::vector<std::pair<std::string, std::string>> form) {
   return HttpClient::shared().start(std::move(url), &form);
 }
@@ -178,9 +183,11 @@ HttpClient::~HttpClient() {
 }
 
 HttpRequest HttpClient::start(std::string url,
-                              const std::vector<std::pair<std::string, std::string>>* form) {
+                              const std::vector<std::pair<std::string, std::string>>* form,
+                              std::size_t maxBody) {
   auto state = std::make_shared<HttpState>();
   state->url = std::move(url);
+  state->maxBody = maxBody;
   HttpState& s = *state;
   if (!allowedScheme(s.url)) {
     fail(s, "Unsupported URL scheme (only http:// and https:// are allowed)");

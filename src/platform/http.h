@@ -58,6 +58,9 @@ class HttpRequest {
 
 /// Starts a GET request.
 HttpRequest httpGet(std::string url);
+/// Starts a GET request whose reply body may hold at most `maxBody` bytes (at most kHttpMaxBody);
+/// a longer reply stops the transfer and fails the request ("Reply too large").
+HttpRequest httpGet(std::string url, std::size_t maxBody);
 /// Starts a POST of `form` as application/x-www-form-urlencoded (UTF-8, names and values
 /// percent-encoded, in the given order).
 HttpRequest httpPost(std::string url, std::vector<std::pair<std::string, std::string>> form);
@@ -81,10 +84,12 @@ class HttpClient {
  private:
   friend class HttpRequest;
   friend HttpRequest httpGet(std::string);
+  friend HttpRequest httpGet(std::string, std::size_t);
   friend HttpRequest httpPost(std::string, std::vector<std::pair<std::string, std::string>>);
   struct Impl;
   HttpClient();
-  HttpRequest start(std::string url, const std::vector<std::pair<std::string, std::string>>* form);
+  HttpRequest start(std::string url, const std::vector<std::pair<std::string, std::string>>* form,
+                    std::size_t maxBody = kHttpMaxBody);
   void abort(detail::HttpState& state);
   std::unique_ptr<Impl> impl_;
 };
