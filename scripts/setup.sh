@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev
   libcpp-httplib-dev
   libcli11-dev
+  libgif-dev
   fonts-dejavu-core
 )
 # Optional helpers for looking at the game with no display (screenshots under a virtual X server).
