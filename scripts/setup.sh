@@ -15,6 +15,7 @@ packages=(
   libcli11-dev
   libgif-dev
   fonts-dejavu-core
+  xdg-utils
 )
 # Optional helpers for looking at the game with no display (screenshots under a virtual X server).
 if [ "${BRIMLET_WITH_XVFB:-0}" = "1" ]; then packages+=(xvfb xauth); fi
