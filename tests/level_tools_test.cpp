@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "level_data/level_database.h"
-#include "level_tools.h"
+#include "tools/level_tools.h"
 #include "platform/files.h"
 #include "temp_folder.h"
 

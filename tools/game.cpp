@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "tools/commands.h"
 #include "app/game_scenes.h"
 #include "app/platform_setup.h"
 #include "platform/files.h"
@@ -56,14 +56,10 @@ int runHeadless(const std::string& screenshot) {
 
 }  // namespace
 
-int runGame(const std::vector<std::string>& args) {
+int runGame(const GameOptions& options) {
   log::setFile(files::dataFolder() / "brimlet.log");
-  bool headless = !displayAvailable();
-  std::string screenshot = "brimlet-level1.png";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--headless") headless = true;
-    if (args[i] == "--screenshot" && i + 1 < args.size()) screenshot = args[++i];
-  }
+  bool headless = options.headless || !displayAvailable();
+  const std::string& screenshot = options.screenshot;
   return headless ? runHeadless(screenshot) : runWindowed();
 }
 
