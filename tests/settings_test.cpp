@@ -114,7 +114,7 @@ TEST_F(SettingsTest, BrokenFileIsLoggedAndGivesTheDefaults) {
   brim::resetSettings();
   brim::log::Capture log;
   expectDefaults(brim::settings());
-  EXPECT_TRUE(log.has("Settings file " + file_.string() + " is not valid; using defaults (cannot be read)"));
+  EXPECT_TRUE(log.has("Settings file " + file_.string() + " is not valid; using defaults (it is not a regular file)"));
 }
 
 TEST_F(SettingsTest, DefaultPathIsInTheConfigFolder) {

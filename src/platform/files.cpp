@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -155,14 +156,30 @@ void resetFolders() {
   o.assets.clear();
 }
 
-std::optional<std::string> readText(const fs::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+std::optional<std::string> readText(const fs::path& file) { return readText(file, SIZE_MAX); }
+
+std::optional<std::string> readText(const fs::path& file, std::size_t maxBytes, ReadError* error) {
+  auto refuse = [&](std::string why, bool missing = false) -> std::optional<std::string> {
+    if (error) *error = {missing, std::move(why)};
+    return std::nullopt;
+  };
+  // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    int e = errno;
+    return refuse(std::string("it cannot be opened: ") + std::strerror(e), e == ENOENT || e == ENOTDIR);
+  }
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return std::nullopt;
+    return refuse("it is not a regular file");
   }
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return refuse("it is " + std::to_string(st.st_size) + " bytes long, more than " +
+                  std::to_string(maxBytes));
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string out;
   if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
@@ -170,11 +187,17 @@ std::optional<std::string> readText(const fs::path& file) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      log::warn("files: could not read " + file.string() + ": " + errnoText());
+      std::string why = errnoText();
+      log::warn("files: could not read " + file.string() + ": " + why);
       ::close(fd);
-      return std::nullopt;
+      return refuse("it cannot be read: " + why);
     }
     if (n == 0) break;
+    // A file that grows while it is read is held to the same limit.
+    if (static_cast<std::size_t>(n) > maxBytes - out.size()) {
+      ::close(fd);
+      return refuse("it is more than " + std::to_string(maxBytes) + " bytes long");
+    }
     out.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);

@@ -7,6 +7,7 @@
 // created when they are asked for. Thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,9 +39,20 @@ void setAssetsFolder(const std::filesystem::path& folder);
 /// Drops every override: the folders come from the environment again.
 void resetFolders();
 
+/// Why readText gave nothing.
+struct ReadError {
+  bool missing = false;  ///< there is no file at the path
+  std::string why;       ///< what was wrong ("it is not a regular file", "it is larger than ...")
+};
+
 /// The whole content of a regular file, bytes as they are; nothing when it cannot be read.
-/// A missing file is not logged (callers log with their own texts).
+/// Anything but a regular file (a named pipe, a device, a folder) is refused without waiting on
+/// it. A missing file is not logged (callers log with their own texts).
 std::optional<std::string> readText(const std::filesystem::path& file);
+/// The same, refusing a file longer than `maxBytes` before reading it; `error` (when given) says
+/// why nothing was read.
+std::optional<std::string> readText(const std::filesystem::path& file, std::size_t maxBytes,
+                                    ReadError* error = nullptr);
 
 /// Replaces the file's content atomically: a temporary file beside it is written, flushed to
 /// disk and renamed over the target, so a reader or a crash sees either the old or the new

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/json.h"
@@ -29,6 +30,14 @@ std::optional<std::string> invalid(const Settings& s) {
   if (!(std::isfinite(s.frameRate) && s.frameRate >= 1 && s.frameRate <= 1000)) {
     return "frameRate must be between 1 and 1000";
   }
+  // An address goes to libcurl and the browser as a C string, which a NUL would cut short,
+  // silently sending the request somewhere else.
+  for (auto [name, value] : {std::pair{"gameServiceUrl", &s.gameServiceUrl},
+                             std::pair{"promotionListUrl", &s.promotionListUrl},
+                             std::pair{"storePageUrl", &s.storePageUrl},
+                             std::pair{"socialPageUrl", &s.socialPageUrl}}) {
+    if (value->find('\0') != std::string::npos) return std::string(name) + " holds a NUL character";
+  }
   return std::nullopt;
 }
 
@@ -38,10 +47,11 @@ Settings load() {
     log::warn("Settings file " + path.string() + " is not valid; using defaults (" + why + ")");
     return Settings{};
   };
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return Settings{};
-  std::optional<std::string> text = files::readText(path);
-  if (!text) return rejected("cannot be read");
+  // A settings file is a few hundred bytes; anything near this size is not one.
+  constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;
+  files::ReadError readError;
+  std::optional<std::string> text = files::readText(path, kMaxSettingsBytes, &readError);
+  if (!text) return readError.missing ? Settings{} : rejected(readError.why);
   JsonError error;
   std::optional<Settings> values = fromJson<Settings>(*text, &error);
   if (!values) return rejected(error.message);
