@@ -114,8 +114,18 @@ bool isUrlChar(char c) {
   return std::string_view("-._~:/?#[]@!&()*+,=%").find(c) != std::string_view::npos;
 }
 
-// Starts xdg-open with the address as its only argument and reaps it in the background.
-bool spawnOpener(const std::string& url) {
+struct ProgramHook {
+  std::mutex mutex;
+  std::function<bool(const std::vector<std::string>&)> hook;
+};
+ProgramHook& programHook() {
+  static ProgramHook h;
+  return h;
+}
+
+// Starts the program with its arguments (no shell), input from /dev/null, and reaps it in the
+// background.
+bool spawnDetached(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -128,18 +138,20 @@ bool spawnOpener(const std::string& url) {
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  char program[] = "xdg-open";
-  std::string arg = url;
-  char* argv[] = {program, arg.data(), nullptr};
+  std::vector<std::string> owned = args;
+  std::vector<char*> argv;
+  for (std::string& a : owned) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program, &actions, &attr, argv, environ);
+  int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    log::error(std::string("device: could not start xdg-open: ") + std::strerror(rc));
+    log::error("device: could not start " + args[0] + ": " + std::strerror(rc));
     return false;
   }
-  // The opener may wait for the browser; a thread of its own collects it so no zombie stays.
+  // The program may wait for the browser or the mail composer; a thread of its own collects it
+  // so no zombie stays.
   std::thread([pid] {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -252,7 +264,39 @@ bool openUrl(std::string_view url) {
     hook = h.hook;
   }
   if (hook) return hook(url);
-  return spawnOpener(std::string(url));
+  return startProgram({"xdg-open", std::string(url)});
+}
+
+bool openPath(const std::filesystem::path& path) {
+  std::error_code ec;
+  const bool usable = path.is_absolute() &&
+                      (std::filesystem::is_regular_file(path, ec) || std::filesystem::is_directory(path, ec));
+  if (!usable) {
+    log::warn("device: refused to open " + path.string() + ": not an existing file or folder");
+    return false;
+  }
+  return startProgram({"xdg-open", path.string()});
+}
+
+bool startProgram(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv[0].empty()) {
+    log::error("device: no program to start");
+    return false;
+  }
+  std::function<bool(const std::vector<std::string>&)> hook;
+  {
+    ProgramHook& h = programHook();
+    std::lock_guard lock(h.mutex);
+    hook = h.hook;
+  }
+  if (hook) return hook(argv);
+  return spawnDetached(argv);
+}
+
+void setStartProgramHook(std::function<bool(const std::vector<std::string>&)> hook) {
+  ProgramHook& h = programHook();
+  std::lock_guard lock(h.mutex);
+  h.hook = std::move(hook);
 }
 
 void setOpenUrlHook(std::function<bool(std::string_view)> hook) {

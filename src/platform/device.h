@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brim::device {
 
@@ -33,6 +35,18 @@ bool isOpenableUrl(std::string_view url);
 /// Replaces starting the opener (tests): the hook gets each accepted address and its result is
 /// openUrl's. An empty function restores the real opener.
 void setOpenUrlHook(std::function<bool(std::string_view)> hook);
+/// Opens a local file or folder with the desktop opener (xdg-open, started directly without a
+/// shell). Only an absolute path to an existing regular file or folder is opened; false, with a
+/// log line, otherwise or when the opener cannot start.
+bool openPath(const std::filesystem::path& path);
+/// Starts a desktop program found on PATH (argv[0]) with these arguments, directly without a
+/// shell, reading nothing; it is reaped in the background. False, with a log line, when it
+/// cannot start; true once it has started.
+bool startProgram(const std::vector<std::string>& argv);
+/// Replaces starting programs (tests): the hook gets each argument list that startProgram,
+/// openPath or openUrl (without its own hook) would start; its result is theirs. An empty
+/// function restores the real start.
+void setStartProgramHook(std::function<bool(const std::vector<std::string>&)> hook);
 
 /// The wall clock, or the override while one is set.
 std::chrono::system_clock::time_point now();

@@ -141,10 +141,15 @@ Color Texture::pixel(int x, int y) const {
   return Color::rgb255(p[0], p[1], p[2], p[3]);
 }
 
-std::string Texture::encodePng() const {
+std::string Texture::encodePng(PngChannels channels) const {
   if (!d_) return {};
   sdl::initImage();
   SDL_Surface* s = surfaceOver(d_->w, d_->h, d_->px);
+  if (s && channels == PngChannels::Rgb) {
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(s);
+    s = rgb;
+  }
   if (!s) {
     log::warn("Image could not be encoded");
     return {};
@@ -171,8 +176,8 @@ std::string Texture::encodePng() const {
   return out;
 }
 
-bool Texture::savePng(const std::filesystem::path& file) const {
-  std::string png = encodePng();
+bool Texture::savePng(const std::filesystem::path& file, PngChannels channels) const {
+  std::string png = encodePng(channels);
   if (png.empty()) return false;
   // Written beside the target and renamed over it, so a failed write leaves an older file intact.
   std::filesystem::path tmp = file;

@@ -19,6 +19,12 @@
 
 namespace brim {
 
+/// The channels a PNG is written with.
+enum class PngChannels {
+  Rgba,  ///< red, green, blue and alpha
+  Rgb,   ///< red, green and blue; the alpha is dropped (an opaque picture, a smaller file)
+};
+
 /// A GPU/CPU texture handle (shared; cheap to copy); empty when invalid.
 class Texture {
  public:
@@ -44,9 +50,9 @@ class Texture {
   /// The colour of one pixel (transparent black outside the texture).
   Color pixel(int x, int y) const;
   /// PNG encoding of the pixels (empty string when invalid or when encoding fails).
-  std::string encodePng() const;
-  /// Writes the PNG encoding to a file; false (and a log line) on failure.
-  bool savePng(const std::filesystem::path& file) const;
+  std::string encodePng(PngChannels channels = PngChannels::Rgba) const;
+  /// Writes the PNG encoding to a file, replacing it whole; false (and a log line) on failure.
+  bool savePng(const std::filesystem::path& file, PngChannels channels = PngChannels::Rgba) const;
   /// A process-unique number for this picture (0 when invalid); copies share it.
   std::uint64_t id() const { return d_ ? d_->id : 0; }
 

@@ -28,6 +28,10 @@ struct Settings {
   std::string storePageUrl = "";
   /// The game's social network page.
   std::string socialPageUrl = "";
+  /// The privacy policy page; empty: the privacy button does nothing.
+  std::string privacyPolicyUrl = "";
+  /// The terms of service page; empty: the terms button does nothing.
+  std::string termsOfServiceUrl = "";
   /// Developer-only shortcuts (off in a shipped game).
   bool developerTools = false;
   /// Frames per second the loop aims at (1 to 1000).
@@ -40,6 +44,8 @@ struct Settings {
     v("promotionListUrl", promotionListUrl);
     v("storePageUrl", storePageUrl);
     v("socialPageUrl", socialPageUrl);
+    v("privacyPolicyUrl", privacyPolicyUrl);
+    v("termsOfServiceUrl", termsOfServiceUrl);
     v("developerTools", developerTools);
     v("frameRate", frameRate);
   }

@@ -1,0 +1,83 @@
+#include "platform/desktop_dialog.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace brim {
+namespace {
+
+// Layout in the canvas's design units (1080 across).
+constexpr float kCardWidth = 900;
+constexpr float kPadding = 60;
+constexpr float kTitleHeight = 110;
+constexpr float kMessageHeight = 190;
+constexpr float kPictureHeight = 620;
+constexpr float kButtonHeight = 130;
+constexpr float kButtonGap = 30;
+const Color kCardColor{0.98f, 0.98f, 1, 1};
+const Color kTitleColor{0.10f, 0.22f, 0.45f, 1};
+const Color kTextColor{0.25f, 0.30f, 0.40f, 1};
+
+Entity* rectChild(Engine& e, const std::string& name, Entity* parent, RectTransformDef def) {
+  Entity* x = e.create(name, parent);
+  x->add<RectTransform>(def);
+  return x;
+}
+
+}  // namespace
+
+Entity* openDialog(Engine& e, const DialogDef& def) {
+  Entity* root = e.create(def.name);
+  root->add<Canvas>(CanvasDef{.sortingOrder = kDialogCanvasOrder});
+  rectChild(e, "Dim", root, fillParent())
+      ->add<Image>(ImageDef{.color = {0.02f, 0.06f, 0.16f, 0.6f}, .raycastTarget = true});
+
+  const bool picture = def.picture.valid();
+  const float buttons = static_cast<float>(def.buttons.size());
+  const float height = kPadding + kTitleHeight + kMessageHeight + (picture ? kPictureHeight + kButtonGap : 0) +
+                       buttons * kButtonHeight + std::max(0.0f, buttons - 1) * kButtonGap + kPadding;
+  Entity* card = rectChild(e, "Card", root, anchoredRect({0.5f, 0.5f}, {0, 0}, {kCardWidth, height}));
+  card->add<Image>(ImageDef{.texture = makeRoundedRect(static_cast<int>(kCardWidth / 2), static_cast<int>(height / 2),
+                                                       24, kCardColor),
+                            .raycastTarget = true});
+
+  float y = kPadding;
+  auto row = [&](float h) {
+    RectTransformDef r = anchoredRect({0.5f, 0}, {0, y + h / 2}, {kCardWidth - 2 * kPadding, h});
+    y += h;
+    return r;
+  };
+  rectChild(e, "Title", card, row(kTitleHeight))
+      ->add<Label>(LabelDef{.text = def.title, .fontSize = 66, .color = kTitleColor, .bold = true});
+  rectChild(e, "Message", card, row(kMessageHeight))
+      ->add<Label>(LabelDef{.text = def.message, .fontSize = 42, .color = kTextColor});
+  if (picture) {
+    rectChild(e, "Picture", card, row(kPictureHeight))
+        ->add<Image>(ImageDef{.texture = def.picture, .preserveAspect = true});
+    y += kButtonGap;
+  }
+
+  Ref<Entity> self(root);
+  for (std::size_t i = 0; i < def.buttons.size(); ++i) {
+    const DialogButton& b = def.buttons[i];
+    if (i > 0) y += kButtonGap;
+    Entity* be = rectChild(e, b.name, card, row(kButtonHeight));
+    be->add<Image>(ImageDef{.texture = makeRoundedRect(360, static_cast<int>(kButtonHeight / 2), 28, b.face),
+                            .raycastTarget = true});
+    rectChild(e, "Text", be, fillParent())
+        ->add<Label>(LabelDef{.text = b.caption, .fontSize = 52, .color = {1, 1, 1, 1}, .bold = true,
+                              .shadowOffset = {0, 3}, .shadowColor = {0, 0, 0, 0.25f}});
+    be->add<Button>()->addListener([self, action = b.onClick] {
+      Entity* dialog = self.get();
+      // A second click in the same frame finds the dialog already closing.
+      if (!dialog || !dialog->alive()) return;
+      dialog->engine().destroy(dialog);
+      if (action) action();
+    });
+  }
+  return root;
+}
+
+}  // namespace brim
