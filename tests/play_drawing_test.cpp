@@ -63,13 +63,10 @@ TEST(PlayDrawingStart, LevelStartFreezesRevealsNothingAndPreparesTheHud) {
     prefs().setInt(keys::Coins, 42);
     prefs().setInt(keys::SFX, sfx);
     s.data->currentLevel = 7;
-    int milestone = -1;
-    HookGuard guard(play_hooks::rateMilestone, std::function<void(int)>([&](int level) { milestone = level; }));
     s.start();
     GameManager* gm = s.gm();
     ASSERT_NE(gm, nullptr);
 
-    EXPECT_EQ(milestone, 7);
     EXPECT_EQ(gm->Glass.get(), s.find("Glass"));
     EXPECT_EQ(s.find("Glass")->get<RigidBody>()->type(), BodyType::Static);
     ASSERT_EQ(gm->Obs.size(), 1u);

@@ -65,7 +65,7 @@ void GameManager::start() {
     if (auto* sound = pencil->get<AudioSource>()) sound->setEnabled(sfxOn);
 
   // 2. Rate prompt at a milestone level.
-  play_hooks::call(play_hooks::rateMilestone, currentLevelNumber());
+  rateMilestoneStep(currentLevelNumber());
 
   // 3. Coins owned.
   if (Entity* coins = eng.find(kCoinCountName))

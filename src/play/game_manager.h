@@ -21,6 +21,7 @@
 #include "platform/geom.h"
 #include "platform/image.h"
 #include "platform/physics.h"
+#include "platform/rate.h"
 #include "platform/scene.h"
 #include "play/line_parts.h"
 
@@ -144,6 +145,18 @@ class GameManager : public Component {
   /// Makes every released line kinematic and takes it out of the simulation.
   void StopAllPhysics();
 
+  // Rate prompt (game_manager_rate.cpp).
+  /// Shows the rate prompt with the store page gameLink.
+  void OnRatePopUp();
+  /// Asks for the platform's in-app review dialog (there is none on this platform).
+  void RequestReview();
+  /// The rate prompt's answer: "Declined" and "Remind" are only logged; "Rate" opens gameLink.
+  void OnRateUSPopupComplete(MessageState state);
+  /// Registers OnRateUSPopupComplete with the rate prompt's completion event.
+  void onEnable() override;
+  /// Withdraws it.
+  void onDisable() override;
+
   /// The ink left, 0 to 1 (the slider's value).
   float ink() const;
 
@@ -160,8 +173,10 @@ class GameManager : public Component {
   void resumeDrawing();
   void releaseStep();
   void startPhysics();
+  void rateMilestoneStep(int level);
 
   float inkWithoutSlider_ = 1;  // the ink when the scene gives no slider
+  int rateHandler_ = 0;          // the registered rate prompt handler, 0 when none
 };
 
 }  // namespace brim

@@ -1,7 +1,6 @@
-// Calls from level play into features that are wired in by other parts of the game (the rate
-// prompt, the hint button, the free-spin button, the progress upload, analytics, the interstitial
-// cadence). Each hook is empty until the feature that owns it connects it; level play works the same
-// without them.
+// Calls from level play into features that are wired in by other parts of the game (the hint
+// button, the free-spin button, the progress upload, analytics, the interstitial cadence). Each
+// hook is empty until the feature that owns it connects it; level play works the same without them.
 #pragma once
 
 #include <functional>
@@ -9,8 +8,6 @@
 
 namespace brim::play_hooks {
 
-/// Level start: the rate prompt's milestone rule, with the current level number.
-inline std::function<void(int level)> rateMilestone;
 /// Physics start: make the hint button non-interactive.
 inline std::function<void()> hintButtonOff;
 /// Level complete panel shown: activate the free-spin button.
