@@ -13,6 +13,7 @@
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/rate.h"
 #include "platform/render.h"
 #include "tools/stroke_player.h"
 
@@ -76,6 +77,9 @@ LevelSession::LevelSession(LevelSessionDef def) {
 
   registerLevelTemplates(*engine_);
   registerLevelScene(*engine_);
+  // Nobody is there to answer the rate prompt of a milestone level: it is not shown, so that
+  // its dialog does not take the stroke.
+  setRatePresenter([](const RatePrompt&) {});
   if (!runner_->start(kLevelSceneBuildIndex)) error_ = "the level scene could not be loaded";
 }
 
@@ -84,6 +88,7 @@ LevelSession::~LevelSession() {
   runner_.reset();
   engine_.reset();
   folders_.reset();
+  setRatePresenter({});
 }
 
 const std::filesystem::path& LevelSession::dataFolder() const {

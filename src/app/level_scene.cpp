@@ -5,6 +5,7 @@
 #include "app/art.h"
 #include "app/level_screen_ui.h"
 #include "app/level_templates.h"
+#include "app/share_rate_ui.h"
 #include "level_data/level_builder.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -200,6 +201,7 @@ void buildLevelScene(Engine& engine) {
   gm->segmentMaterial.density = kWater.segmentDensity;
   if (Entity* body = glass ? glass->findChild("GlassParent") : nullptr)
     gm->levelOverCollider = body->findChild(kLevelOverLidName);
+  addLevelShareAndRate(engine, engine.findIncludingInactive(kLevelCanvasName), gm);
 
   Entity* holder = engine.create("LevelBuilder");
   auto* builder = holder->add<LoadLevelInScene>();

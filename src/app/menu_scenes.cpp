@@ -5,6 +5,7 @@
 #include "app/game_scenes.h"
 #include "app/menu_art.h"
 #include "app/menu_widgets.h"
+#include "app/share_rate_ui.h"
 #include "level_data/data_handler.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -239,6 +240,7 @@ void buildMainMenu(Engine& e) {
          });
   label(e, "Version", root, bottom({0, 40}, {600, 50}),
         LabelDef{.text = "v" + device::appVersion(), .fontSize = 34, .color = {0.1f, 0.25f, 0.5f, 0.6f}});
+  addMenuRateAndLinks(e, root);
   // The settings panel covers the overlay too.
   buildSettingsPanel(e, canvas(e, "SettingsCanvas", 10), bm);
 }
