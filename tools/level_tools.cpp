@@ -44,7 +44,10 @@ std::optional<AllLevelData> readDatabase(const std::string& file) {
   return db;
 }
 
-std::string point(const Vector2D& v) { return "(" + formatFloat(v.x) + ", " + formatFloat(v.y) + ")"; }
+std::string point(const Vector2D& v) {
+  const std::string x = formatFloat(v.x);
+  return "(" + x + ", " + formatFloat(v.y) + ")";
+}
 
 int check(const std::vector<std::string>& filesToCheck) {
   int status = 0;

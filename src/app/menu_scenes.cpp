@@ -239,7 +239,7 @@ void buildMainMenu(Engine& e) {
            if (ButtonManager* b = ref.get()) b->Settings();
          });
   label(e, "Version", root, bottom({0, 40}, {600, 50}),
-        LabelDef{.text = "v" + device::appVersion(), .fontSize = 34, .color = {0.1f, 0.25f, 0.5f, 0.6f}});
+        LabelDef{.text = std::string("v").append(device::appVersion()), .fontSize = 34, .color = {0.1f, 0.25f, 0.5f, 0.6f}});
   addMenuRateAndLinks(e, root);
   // The settings panel covers the overlay too.
   buildSettingsPanel(e, canvas(e, "SettingsCanvas", 10), bm);

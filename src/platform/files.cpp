@@ -217,7 +217,8 @@ bool writeText(const fs::path& file, std::string_view content) {
   fs::create_directories(folder, ec);
 
   // The temporary file lives in the same folder, so the rename stays on one file system.
-  fs::path tmp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(getpid()) +
+  const std::string name = target.filename().string();
+  fs::path tmp = folder / ("." + name + ".tmp-" + std::to_string(getpid()) +
                            "-" + std::to_string(counter.fetch_add(1)));
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {

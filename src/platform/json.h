@@ -216,7 +216,8 @@ bool readValue(JsonIn in, std::vector<T>& out, ReadContext& ctx) {
   for (std::size_t i = 0; i < n; ++i) {
     T item{};
     if (!readValue(in[i], item, ctx)) {
-      ctx.path.push_back("[" + std::to_string(i) + "]");
+      const std::string index = std::to_string(i);
+      ctx.path.push_back("[" + index + "]");
       return false;
     }
     items.push_back(std::move(item));
