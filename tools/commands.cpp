@@ -1,6 +1,7 @@
 #include "tools/commands.h"
 
-#include <cstdio>
+#include <iostream>
+#include <memory>
 
 #include "app/demo.h"
 #include "tools/export_levels.h"
@@ -10,20 +11,76 @@
 #include "tools/screenshot.h"
 #include "tools/verify_levels.h"
 
-namespace brim::app {
+namespace brim {
+namespace {
 
-const std::vector<Command>& commands() {
-  static const std::vector<Command> list = {
-      {"levels", "check | fmt | info: inspect a level database file", runLevelsCommand},
-      {"play-level", "N [--stroke hint|FILE] [--db FILE] [--seed S] [--screenshot FILE]: play one level headless",
-       runPlayLevelCommand},
-      {"verify-levels", "[FILE] [--jobs N]: play every level by its hint and by a far stroke", runVerifyLevelsCommand},
-      {"export-levels", "rebuild the level database from the authoring scenes 1 to 50", runExportLevelsCommand},
-      {"render-levels", "--out FILE: one PNG contact sheet of every level at its start", runRenderLevelsCommand},
-      {"screenshot", "SCENE FILE: a picture of a scene (a name, or level:N), headless", runScreenshotCommand},
-      {"demo", "physics: boxes and circles falling into a cup, with a button and a label", runDemoCommand},
+constexpr const char* kUsage =
+    "usage: brimlet [--headless] [--screenshot FILE]\n"
+    "       brimlet COMMAND [ARGS...]\n"
+    "       brimlet help [COMMAND]\n";
+
+cli::Command demoCommand() {
+  return {"demo", "physics: boxes and circles falling into a cup, with a button and a label",
+          "usage: brimlet demo [physics] [--seconds S] [--screenshot FILE]\n"
+          "  Shows the physics, rendering and UI layers on their own. With --seconds or --screenshot (or\n"
+          "  no display) it runs that long (4 s by default) and saves the last frame.\n",
+          [](CLI::App& app) -> cli::Action {
+            auto o = std::make_shared<app::DemoOptions>();
+            app.add_option("demo", o->demo, "the demo to show")->check(CLI::IsMember({"physics"}));
+            cli::addFloat(app, "--seconds", o->seconds, 0, 3600, "runs this long, then saves the last frame");
+            app.add_option("--screenshot", o->screenshot, "where the last frame goes")->type_name("FILE");
+            return [o] { return app::runDemo(*o); };
+          }};
+}
+
+}  // namespace
+
+const std::vector<cli::Command>& commands() {
+  static const std::vector<cli::Command> list = {
+      levelsCommand(),       playLevelCommand(),    verifyLevelsCommand(), exportLevelsCommand(),
+      renderLevelsCommand(), screenshotCommand(),   demoCommand(),
   };
   return list;
 }
 
-}  // namespace brim::app
+int runBrimlet(const std::vector<std::string>& args) {
+  CLI::App root("Brimlet: draw lines with limited ink; the water must run into the glass.\n"
+                "With no command the game starts.",
+                "brimlet");
+  cli::setUsage(root, kUsage);
+  root.require_subcommand(0, 1);
+  auto game = std::make_shared<app::GameOptions>();
+  root.add_flag("--headless", game->headless, "plays level 1 headless by its hint, even with a display");
+  root.add_option("--screenshot", game->screenshot, "where the headless run saves its last frame")->type_name("FILE");
+
+  std::vector<std::pair<CLI::App*, cli::Action>> actions;
+  for (const cli::Command& c : commands()) {
+    CLI::App* sub = root.add_subcommand(c.name, c.summary);
+    cli::setUsage(*sub, c.usage);
+    actions.emplace_back(sub, c.define(*sub));
+  }
+  CLI::App* help = root.add_subcommand("help", "lists the commands, or shows one command's help");
+  std::string topic;
+  help->add_option("command", topic, "the command to explain");
+
+  return cli::parseAndRun(root, args, [&]() -> int {
+    if (help->parsed()) {
+      if (topic.empty()) {
+        std::cout << root.get_formatter()->make_help(&root, "brimlet", CLI::AppFormatMode::Normal);
+        return 0;
+      }
+      for (auto& [sub, action] : actions)
+        if (sub->get_name() == topic) {
+          std::cout << sub->get_formatter()->make_help(sub, "brimlet " + topic, CLI::AppFormatMode::Normal);
+          return 0;
+        }
+      std::cerr << "brimlet help: there is no command '" << topic << "'\n" << kUsage;
+      return cli::kUsageError;
+    }
+    for (auto& [sub, action] : actions)
+      if (sub->parsed()) return action();
+    return app::runGame(*game);
+  });
+}
+
+}  // namespace brim

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "tools/cli.h"
 
 namespace brim {
 
@@ -120,33 +121,11 @@ ExportOutcome exportLevels(const ExportDef& def) {
   return out;
 }
 
-int runExportLevelsCommand(const std::vector<std::string>& args) {
-  ExportDef def;
-  fs::path target = LevelReferences::defaultDatabaseFile();
-  bool check = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    bool hasValue = i + 1 < args.size();
-    if (a == "--authoring" && hasValue) {
-      def.authoring = args[++i];
-    } else if (a == "--out" && hasValue) {
-      target = args[++i];
-    } else if (a == "--last" && hasValue) {
-      const std::string& v = args[++i];
-      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), def.last);
-      if (ec != std::errc{} || end != v.data() + v.size() || def.last < 1) {
-        std::fprintf(stderr, "export-levels: --last takes a level number, not '%s'\n", v.c_str());
-        return 2;
-      }
-    } else if (a == "--check") {
-      check = true;
-    } else {
-      std::fprintf(stderr,
-                   "usage: brimlet export-levels [--authoring DIR] [--out FILE] [--last N] [--check]\n");
-      return 2;
-    }
-  }
+namespace {
 
+constexpr const char* kExportUsage = "usage: brimlet export-levels [--authoring DIR] [--out FILE] [--last N] [--check]\n";
+
+int exportCommand(const ExportDef& def, const fs::path& target, bool check) {
   // Every export writes the whole database to the log; keep that out of the terminal and show
   // only what went wrong.
   ExportOutcome result;
@@ -178,6 +157,34 @@ int runExportLevelsCommand(const std::vector<std::string>& args) {
   }
   std::printf("exported %d levels to %s\n", result.levels, target.string().c_str());
   return 0;
+}
+
+struct ExportOptions {
+  ExportDef def;
+  std::string authoring, target;
+  bool check = false;
+};
+
+}  // namespace
+
+cli::Command exportLevelsCommand() {
+  return {"export-levels", "rebuild the level database from the authoring scenes 1 to 50", kExportUsage,
+          [](CLI::App& app) -> cli::Action {
+            auto o = std::make_shared<ExportOptions>();
+            app.add_option("--authoring", o->authoring, "the folder of the authoring scenes")->type_name("DIR");
+            app.add_option("--out", o->target, "the database file to write")->type_name("FILE");
+            cli::addInt(app, "--last", o->def.last, 1, 1000000, "the last scene to export");
+            app.add_flag("--check", o->check, "compares the file with a fresh export instead of writing it");
+            return [o] {
+              if (!o->authoring.empty()) o->def.authoring = o->authoring;
+              fs::path target = o->target.empty() ? LevelReferences::defaultDatabaseFile() : fs::path(o->target);
+              return exportCommand(o->def, target, o->check);
+            };
+          }};
+}
+
+int runExportLevelsCommand(const std::vector<std::string>& args) {
+  return cli::runCommand(exportLevelsCommand(), args);
 }
 
 }  // namespace brim

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace brim::cli {
+struct Command;
+}
+
 namespace brim {
 
 /// What to export.
@@ -37,6 +41,9 @@ ExportOutcome exportLevels(const ExportDef& def);
 
 /// The default authoring folder: the packaged assets folder + "authoring".
 std::filesystem::path defaultAuthoringFolder();
+
+/// The `brimlet export-levels` sub-command.
+cli::Command exportLevelsCommand();
 
 /// `brimlet export-levels ...` (arguments after the command name); returns the exit status.
 int runExportLevelsCommand(const std::vector<std::string>& args);

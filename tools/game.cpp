@@ -56,14 +56,10 @@ int runHeadless(const std::string& screenshot) {
 
 }  // namespace
 
-int runGame(const std::vector<std::string>& args) {
+int runGame(const GameOptions& options) {
   log::setFile(files::dataFolder() / "brimlet.log");
-  bool headless = !displayAvailable();
-  std::string screenshot = "brimlet-level1.png";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--headless") headless = true;
-    if (args[i] == "--screenshot" && i + 1 < args.size()) screenshot = args[++i];
-  }
+  bool headless = options.headless || !displayAvailable();
+  const std::string& screenshot = options.screenshot;
   return headless ? runHeadless(screenshot) : runWindowed();
 }
 

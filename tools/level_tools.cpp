@@ -1,6 +1,5 @@
-#include "level_tools.h"
+#include "tools/level_tools.h"
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -9,6 +8,7 @@
 
 #include "level_data/level_database.h"
 #include "platform/files.h"
+#include "tools/cli.h"
 
 namespace brim {
 namespace {
@@ -78,13 +78,7 @@ int fmt(const std::string& file) {
   return 0;
 }
 
-int info(const std::string& file, const std::string& levelText) {
-  int n = 0;
-  auto [end, ec] = std::from_chars(levelText.data(), levelText.data() + levelText.size(), n);
-  if (ec != std::errc() || end != levelText.data() + levelText.size()) {
-    std::cerr << "levels info: the level number must be a whole number, not \"" << levelText << "\"\n";
-    return 2;
-  }
+int info(const std::string& file, int n) {
   auto db = readDatabase(file);
   if (!db) return 1;
   const LevelData* level = findLevel(*db, n);
@@ -114,21 +108,39 @@ int info(const std::string& file, const std::string& levelText) {
 
 }  // namespace
 
-int runLevelsCommand(const std::vector<std::string>& args) {
-  if (args.empty()) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  const std::string& cmd = args[0];
-  if (cmd == "check" && args.size() >= 2) return check({args.begin() + 1, args.end()});
-  if (cmd == "fmt" && args.size() == 2) return fmt(args[1]);
-  if (cmd == "info" && args.size() == 3) return info(args[1], args[2]);
-  if (cmd == "help" || cmd == "--help" || cmd == "-h") {
-    std::cout << kUsage;
-    return 0;
-  }
-  std::cerr << "levels: unknown command or wrong arguments: " << cmd << "\n" << kUsage;
-  return 2;
+cli::Command levelsCommand() {
+  return {"levels", "check | fmt | info: inspect a level database file", kUsage, [](CLI::App& app) -> cli::Action {
+    struct Options {
+      std::vector<std::string> files;
+      std::string file;
+      int level = 0;
+    };
+    auto o = std::make_shared<Options>();
+    app.require_subcommand(1, 1);
+    CLI::App* checkApp = app.add_subcommand("check", "parses each database and reports its problems");
+    checkApp->add_option("file", o->files, "database files (- reads standard input)")->required();
+    CLI::App* fmtApp = app.add_subcommand("fmt", "prints the database in the compact canonical form");
+    fmtApp->add_option("file", o->file, "a database file (- reads standard input)")->required();
+    CLI::App* infoApp = app.add_subcommand("info", "prints one level's record in readable form");
+    infoApp->add_option("file", o->file, "a database file (- reads standard input)")->required();
+    cli::addInt(*infoApp, "level", o->level, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                "the level number")
+        ->required();
+    CLI::App* helpApp = app.add_subcommand("help", "prints this help");
+    cli::setUsage(*checkApp, "usage: brimlet levels check FILE...\nFILE - reads standard input.\n");
+    cli::setUsage(*fmtApp, "usage: brimlet levels fmt FILE\nFILE - reads standard input.\n");
+    cli::setUsage(*infoApp, "usage: brimlet levels info FILE N\nFILE - reads standard input.\n");
+    cli::setUsage(*helpApp, kUsage);
+    return [=] {
+      if (checkApp->parsed()) return check(o->files);
+      if (fmtApp->parsed()) return fmt(o->file);
+      if (infoApp->parsed()) return info(o->file, o->level);
+      std::cout << kUsage;
+      return 0;
+    };
+  }};
 }
+
+int runLevelsCommand(const std::vector<std::string>& args) { return cli::runCommand(levelsCommand(), args); }
 
 }  // namespace brim

@@ -13,7 +13,14 @@
 #include <string>
 #include <vector>
 
+namespace brim::cli {
+struct Command;
+}
+
 namespace brim {
+
+/// The `brimlet levels` sub-command.
+cli::Command levelsCommand();
 
 /// Runs one level tool; `args` are the words that follow `brimlet levels`. Returns the exit status.
 int runLevelsCommand(const std::vector<std::string>& args);

@@ -1,6 +1,7 @@
 #include "tools/play_level.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/rate.h"
 #include "platform/render.h"
+#include "tools/cli.h"
 #include "tools/stroke_player.h"
 
 namespace brim {
@@ -26,13 +28,6 @@ constexpr const char* kUsage =
     "  Plays level N headless: draws the stroke (the level's hint line by default, or the world\n"
     "  points of FILE, one \"x y\" pair a line) at a finger's pace, lifts, runs until the outcome\n"
     "  and prints one JSON line. Exit status 0 when the level is won.\n";
-
-bool parseInt(const std::string& s, long long& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == '\0';
-}
 
 }  // namespace
 
@@ -111,8 +106,10 @@ std::optional<std::vector<Vec2>> parseStroke(const std::string& text, std::strin
     std::istringstream fields(line);
     double x = 0, y = 0;
     std::string rest;
-    if (!(fields >> x >> y) || (fields >> rest) || !std::isfinite(x) || !std::isfinite(y)) {
-      if (error) *error = "line " + std::to_string(number) + " is not an \"x y\" pair of numbers";
+    // A coordinate beyond the float range (1e300) would turn into an infinity on the way in.
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (!(fields >> x >> y) || (fields >> rest) || !(std::fabs(x) <= kMax) || !(std::fabs(y) <= kMax)) {
+      if (error) *error = "line " + std::to_string(number) + " is not an \"x y\" pair of numbers in float range";
       return std::nullopt;
     }
     points.push_back({static_cast<float>(x), static_cast<float>(y)});
@@ -123,46 +120,19 @@ std::optional<std::vector<Vec2>> parseStroke(const std::string& text, std::strin
 // ---------------------------------------------------------------------------------------------
 // The command
 
-int runPlayLevelCommand(const std::vector<std::string>& args) {
+namespace {
+
+struct PlayLevelOptions {
   LevelSessionDef def;
   std::string stroke = "hint", dbFile, screenshot;
-  bool haveLevel = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    long long n = 0;
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (a == "--stroke" || a == "--db" || a == "--screenshot") {
-      std::string& target = a == "--stroke" ? stroke : a == "--db" ? dbFile : screenshot;
-      if (!value(target) || target.empty()) {
-        std::cerr << "play-level: " << a << " needs a value\n" << kUsage;
-        return 2;
-      }
-    } else if (a == "--seed") {
-      if (!value(v) || !parseInt(v, n) || n < 0) {
-        std::cerr << "play-level: --seed needs a whole number of 0 or more\n";
-        return 2;
-      }
-      def.seed = static_cast<std::uint64_t>(n);
-    } else if (!haveLevel && parseInt(a, n) && n >= 1 && n <= 1000000) {
-      def.level = static_cast<int>(n);
-      haveLevel = true;
-    } else {
-      std::cerr << "play-level: unexpected argument '" << a << "'\n" << kUsage;
-      return 2;
-    }
-  }
-  if (!haveLevel) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  long long seed = 1;  // LevelSessionDef's own default
+};
+
+int playLevel(PlayLevelOptions& o) {
+  LevelSessionDef& def = o.def;
+  const std::string& stroke = o.stroke;
+  const std::string& dbFile = o.dbFile;
+  const std::string& screenshot = o.screenshot;
   if (!dbFile.empty()) {
     auto text = files::readText(dbFile);
     std::string why;
@@ -226,5 +196,31 @@ int runPlayLevelCommand(const std::vector<std::string>& args) {
   if (!shotSaved) std::cerr << "play-level: the screenshot could not be saved to " << screenshot << "\n";
   return result.outcome == "won" ? 0 : 1;
 }
+
+}  // namespace
+
+cli::Command playLevelCommand() {
+  return {"play-level", "N [--stroke hint|FILE] [--db FILE] [--seed S] [--screenshot FILE]: play one level headless",
+          kUsage, [](CLI::App& app) -> cli::Action {
+            auto o = std::make_shared<PlayLevelOptions>();
+            cli::addInt(app, "level", o->def.level, 1, 1000000, "the level number")->required();
+            app.add_option("--stroke", o->stroke, "\"hint\" or a file of \"x y\" world points")
+                ->type_name("hint|FILE")
+                ->check(CLI::Validator([](std::string& v) { return v.empty() ? "needs a value" : ""; }, "", ""));
+            app.add_option("--db", o->dbFile, "a level database file in place of the built-in one")
+                ->type_name("FILE")
+                ->check(CLI::Validator([](std::string& v) { return v.empty() ? "needs a file" : ""; }, "", ""));
+            app.add_option("--screenshot", o->screenshot, "saves the last frame as a PNG")
+                ->type_name("FILE")
+                ->check(CLI::Validator([](std::string& v) { return v.empty() ? "needs a file" : ""; }, "", ""));
+            cli::addInt(app, "--seed", o->seed, 0, std::numeric_limits<long long>::max(), "the random seed");
+            return [o] {
+              o->def.seed = static_cast<std::uint64_t>(o->seed);
+              return playLevel(*o);
+            };
+          }};
+}
+
+int runPlayLevelCommand(const std::vector<std::string>& args) { return cli::runCommand(playLevelCommand(), args); }
 
 }  // namespace brim

@@ -24,6 +24,10 @@
 #include "platform/loop.h"
 #include "tools/headless.h"
 
+namespace brim::cli {
+struct Command;
+}
+
 namespace brim {
 
 /// What a session plays.
@@ -68,6 +72,9 @@ class LevelSession {
 /// Reads a stroke file: one "x y" pair of world coordinates a line; blank lines and lines starting
 /// with "#" are skipped. Empty (with `error` filled) when a line is not a pair of finite numbers.
 std::optional<std::vector<Vec2>> parseStroke(const std::string& text, std::string* error = nullptr);
+
+/// The `brimlet play-level` sub-command.
+cli::Command playLevelCommand();
 
 /// `brimlet play-level ...` (arguments after the command name); returns the exit status.
 int runPlayLevelCommand(const std::vector<std::string>& args);

@@ -13,6 +13,7 @@
 #include "platform/render.h"
 #include "play/game_manager.h"
 #include "tools/play_level.h"
+#include "tools/cli.h"
 #include "tools/stroke_player.h"
 
 namespace brim {
@@ -82,11 +83,6 @@ Texture frameNow() {
 }
 
 bool parseInt(const std::string& s, int& out) {
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && ec == std::errc{} && end == s.data() + s.size();
-}
-
-bool parseFloat(const std::string& s, float& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return !s.empty() && ec == std::errc{} && end == s.data() + s.size();
 }
@@ -172,46 +168,28 @@ Texture renderLevelStart(const std::string& databaseText, int level) {
   return frameNow();
 }
 
-int runRenderLevelsCommand(const std::vector<std::string>& args) {
-  constexpr const char* kUsage =
-      "usage: brimlet render-levels --out FILE [--db FILE] [--levels A-B] [--columns N] [--shrink K]\n"
-      "       brimlet render-levels --out FILE --film N [--db FILE] [--stroke hint|FILE] [--every S] [--frames F]\n";
+namespace {
+
+constexpr const char* kRenderUsage =
+    "usage: brimlet render-levels --out FILE [--db FILE] [--levels A-B] [--columns N] [--shrink K]\n"
+    "       brimlet render-levels --out FILE --film N [--db FILE] [--stroke hint|FILE] [--every S] [--frames F]\n";
+
+struct RenderOptions {
   std::string out, dbFile, strokeFile = "hint";
   ContactSheetDef sheet;
   int first = 1, last = 0, film = 0, frames = 12;
   float every = 0.75f;
   bool shrinkGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (i + 1 >= args.size()) {
-      std::fprintf(stderr, "render-levels: unexpected argument '%s'\n%s", a.c_str(), kUsage);
-      return 2;
-    }
-    const std::string& v = args[++i];
-    bool good = true;
-    if (a == "--out") out = v;
-    else if (a == "--db") dbFile = v;
-    else if (a == "--stroke") strokeFile = v;
-    else if (a == "--levels") good = parseRange(v, first, last);
-    else if (a == "--columns") good = parseInt(v, sheet.columns) && sheet.columns >= 1 && sheet.columns <= 100;
-    else if (a == "--shrink") good = (shrinkGiven = parseInt(v, sheet.shrink)) && sheet.shrink >= 1 && sheet.shrink <= 16;
-    else if (a == "--film") good = parseInt(v, film) && film >= 1;
-    else if (a == "--every") good = parseFloat(v, every) && every > 0 && every <= 60;
-    else if (a == "--frames") good = parseInt(v, frames) && frames >= 1 && frames <= 200;
-    else good = false;
-    if (!good || v.empty()) {
-      std::fprintf(stderr, "render-levels: bad argument %s '%s'\n%s", a.c_str(), v.c_str(), kUsage);
-      return 2;
-    }
-  }
-  if (out.empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+};
+
+int renderCommand(RenderOptions& o) {
+  const std::string& out = o.out;
+  const std::string& dbFile = o.dbFile;
+  const std::string& strokeFile = o.strokeFile;
+  ContactSheetDef& sheet = o.sheet;
+  int first = o.first, last = o.last, film = o.film, frames = o.frames;
+  float every = o.every;
+  bool shrinkGiven = o.shrinkGiven;
   auto text = dbFile.empty() ? files::loadTextResource(kLevelDatabaseResource) : files::readText(dbFile);
   std::string why;
   auto db = text ? parseUsableLevelDatabase(*text, &why) : std::nullopt;
@@ -258,6 +236,42 @@ int runRenderLevelsCommand(const std::vector<std::string>& args) {
   }
   std::printf("wrote %zu pictures to %s\n", pictures.size(), out.c_str());
   return 0;
+}
+
+CLI::Validator notEmpty() {
+  return CLI::Validator([](std::string& v) { return v.empty() ? std::string("needs a value") : std::string(); }, "", "");
+}
+
+}  // namespace
+
+cli::Command renderLevelsCommand() {
+  return {"render-levels", "--out FILE: one PNG contact sheet of every level at its start", kRenderUsage,
+          [](CLI::App& app) -> cli::Action {
+            auto o = std::make_shared<RenderOptions>();
+            app.add_option("--out", o->out, "the PNG to write")->type_name("FILE")->required()->check(notEmpty());
+            app.add_option("--db", o->dbFile, "a level database file in place of the built-in one")->type_name("FILE")->check(notEmpty());
+            app.add_option("--stroke", o->strokeFile, "with --film: \"hint\" or a stroke file")->type_name("hint|FILE")->check(notEmpty());
+            app.add_option_function<std::string>(
+                   "--levels", [o](const std::string& v) { parseRange(v, o->first, o->last); },
+                   "the levels of the sheet, A-B or N")
+                ->check(CLI::Validator(
+                    [](std::string& v) {
+                      int a = 0, b = 0;
+                      return parseRange(v, a, b) ? std::string() : "'" + v + "' is not a level range A-B or N";
+                    },
+                    "A-B", ""));
+            cli::addInt(app, "--columns", o->sheet.columns, 1, 100, "pictures a row");
+            cli::addInt(app, "--shrink", o->sheet.shrink, 1, 16, "each picture shrunk K times")
+                ->each([o](const std::string&) { o->shrinkGiven = true; });
+            cli::addInt(app, "--film", o->film, 1, 1000000, "a film strip of level N instead of the sheet");
+            cli::addFloat(app, "--every", o->every, 0, 60, "seconds between film pictures");
+            cli::addInt(app, "--frames", o->frames, 1, 200, "film pictures");
+            return [o] { return renderCommand(*o); };
+          }};
+}
+
+int runRenderLevelsCommand(const std::vector<std::string>& args) {
+  return cli::runCommand(renderLevelsCommand(), args);
 }
 
 }  // namespace brim

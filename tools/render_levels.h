@@ -18,6 +18,10 @@
 
 #include "platform/image.h"
 
+namespace brim::cli {
+struct Command;
+}
+
 namespace brim {
 
 /// The contact sheet's layout.
@@ -36,6 +40,9 @@ Texture composeSheet(const std::vector<Texture>& pictures, const std::vector<int
 /// The picture of level `level` of the database text at its start with the hint shown (full size);
 /// empty when the level cannot be loaded. No other engine may be running.
 Texture renderLevelStart(const std::string& databaseText, int level);
+
+/// The `brimlet render-levels` sub-command.
+cli::Command renderLevelsCommand();
 
 /// `brimlet render-levels ...` (arguments after the command name); returns the exit status.
 int runRenderLevelsCommand(const std::vector<std::string>& args);

@@ -17,6 +17,7 @@
 #include "state/keys.h"
 #include "progress/scenes.h"
 #include "tools/headless.h"
+#include "tools/cli.h"
 #include "tools/stroke_player.h"
 
 namespace brim {
@@ -113,49 +114,30 @@ std::string take(const Request& r) {
 
 }  // namespace
 
-int runScreenshotCommand(const std::vector<std::string>& args) {
+namespace {
+
+struct ScreenshotOptions {
   Request r;
-  std::vector<std::string> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (a == "--stars") {
-      if (i + 1 >= args.size() || !isDigits(args[i + 1])) {
-        std::cerr << "screenshot: --stars needs a string of digits\n" << kUsage;
-        return 2;
-      }
-      r.stars = args[++i];
-    } else if (a == "--db") {
-      if (i + 1 >= args.size()) {
-        std::cerr << "screenshot: --db needs a file\n" << kUsage;
-        return 2;
-      }
-      const std::string& file = args[++i];
-      auto text = files::readText(file);
-      std::string why;
-      if (!text || !parseUsableLevelDatabase(*text, &why)) {
-        std::cerr << "screenshot: " << file << " is not a readable, playable level database" << (why.empty() ? "" : ": ")
-                  << why << "\n";
-        return 2;
-      }
-      r.database = std::move(*text);
-    } else if (a == "--settings") {
-      r.settingsPanel = true;
-    } else if (a == "--won") {
-      r.won = true;
-    } else if (a.rfind("--", 0) == 0) {
-      std::cerr << "screenshot: unknown option '" << a << "'\n" << kUsage;
+  std::string scene, file, stars, dbFile;  // `stars` read through r.stars (an empty string is a value)
+};
+
+int screenshot(ScreenshotOptions& o) {
+  Request& r = o.r;
+  if (!o.dbFile.empty()) {
+    auto text = files::readText(o.dbFile);
+    std::string why;
+    if (!text || !parseUsableLevelDatabase(*text, &why)) {
+      std::cerr << "screenshot: " << o.dbFile << " is not a readable, playable level database"
+                << (why.empty() ? "" : ": ") << why << "\n";
       return 2;
-    } else {
-      positional.push_back(a);
     }
+    r.database = std::move(*text);
   }
-  if (positional.size() != 2 || positional[1].empty()) {
+  if (o.file.empty()) {
     std::cerr << kUsage;
     return 2;
   }
+  const std::vector<std::string> positional = {o.scene, o.file};
   r.scene = positional[0];
   r.file = positional[1];
   if (auto level = parseLevel(r.scene)) {
@@ -187,5 +169,27 @@ int runScreenshotCommand(const std::vector<std::string>& args) {
   std::cout << r.file << "\n";
   return 0;
 }
+
+}  // namespace
+
+cli::Command screenshotCommand() {
+  return {"screenshot", "SCENE FILE: a picture of a scene (a name, or level:N), headless", kUsage,
+          [](CLI::App& app) -> cli::Action {
+            auto o = std::make_shared<ScreenshotOptions>();
+            app.add_option("scene", o->scene, "a scene name, or level:N")->type_name("SCENE")->required();
+            app.add_option("file", o->file, "the PNG to write")->type_name("FILE")->required();
+            app.add_option("--stars", o->stars, "the star string to set first")
+                ->check(CLI::Validator(
+                    [](std::string& v) { return isDigits(v) ? std::string() : "'" + v + "' is not a string of digits"; },
+                    "DIGITS", ""))
+                ->each([o](const std::string& v) { o->r.stars = v; });
+            app.add_flag("--settings", o->r.settingsPanel, "opens the main menu's settings panel");
+            app.add_flag("--won", o->r.won, "plays level N by its hint line and shows the level-complete panel");
+            app.add_option("--db", o->dbFile, "plays the levels of this level database file")->type_name("FILE");
+            return [o] { return screenshot(*o); };
+          }};
+}
+
+int runScreenshotCommand(const std::vector<std::string>& args) { return cli::runCommand(screenshotCommand(), args); }
 
 }  // namespace brim

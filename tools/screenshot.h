@@ -17,7 +17,14 @@
 #include <string>
 #include <vector>
 
+namespace brim::cli {
+struct Command;
+}
+
 namespace brim {
+
+/// The `brimlet screenshot` sub-command.
+cli::Command screenshotCommand();
 
 /// `brimlet screenshot ...` (arguments after the command name); returns the exit status.
 int runScreenshotCommand(const std::vector<std::string>& args);

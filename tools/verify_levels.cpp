@@ -18,6 +18,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "tools/play_level.h"
+#include "tools/cli.h"
 #include "tools/stroke_player.h"
 
 namespace brim {
@@ -317,11 +318,6 @@ namespace {
 
 constexpr const char* kUsage = "usage: brimlet verify-levels [FILE] [--jobs N] [--seed S]\n";
 
-bool parseNumber(const std::string& s, long long& out) {
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && ec == std::errc{} && end == s.data() + s.size();
-}
-
 void drawProgress(int done, int total) {
   constexpr int kWidth = 30;
   int filled = total > 0 ? done * kWidth / total : kWidth;
@@ -333,31 +329,15 @@ void drawProgress(int done, int total) {
 
 }  // namespace
 
-int runVerifyLevelsCommand(const std::vector<std::string>& args) {
+namespace {
+
+struct VerifyOptions {
   VerifyDef def;
   std::string file;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    long long n = 0;
-    if ((a == "--jobs" || a == "--seed") && i + 1 < args.size()) {
-      if (!parseNumber(args[++i], n) || n < (a == "--jobs" ? 1 : 0) || n > 1000000) {
-        std::fprintf(stderr, "verify-levels: %s needs a whole number\n%s", a.c_str(), kUsage);
-        return 2;
-      }
-      if (a == "--jobs")
-        def.jobs = static_cast<int>(n);
-      else
-        def.seed = static_cast<std::uint64_t>(n);
-    } else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (file.empty() && a.rfind("--", 0) != 0) {
-      file = a;
-    } else {
-      std::fprintf(stderr, "verify-levels: unexpected argument '%s'\n%s", a.c_str(), kUsage);
-      return 2;
-    }
-  }
+  int seed = -1;  // none given: VerifyDef's own
+};
+
+int verify(const VerifyDef& def, const std::string& file) {
   std::optional<std::string> text =
       file.empty() ? files::loadTextResource(kLevelDatabaseResource) : files::readText(file);
   const std::string source = file.empty() ? std::string("the built-in level database") : file;
@@ -403,6 +383,26 @@ int runVerifyLevelsCommand(const std::vector<std::string>& args) {
   const int failed = total - passed;
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+cli::Command verifyLevelsCommand() {
+  return {"verify-levels", "[FILE] [--jobs N] [--seed S]: play every level by its hint and by a far stroke", kUsage,
+          [](CLI::App& app) -> cli::Action {
+            auto o = std::make_shared<VerifyOptions>();
+            app.add_option("file", o->file, "a level database file (default: the built-in one)")->type_name("FILE");
+            cli::addInt(app, "--jobs", o->def.jobs, 1, 1000000, "levels played at once, each in its own process");
+            cli::addInt(app, "--seed", o->seed, 0, 1000000, "the random seed of every play");
+            return [o] {
+              if (o->seed >= 0) o->def.seed = static_cast<std::uint64_t>(o->seed);
+              return verify(o->def, o->file);
+            };
+          }};
+}
+
+int runVerifyLevelsCommand(const std::vector<std::string>& args) {
+  return cli::runCommand(verifyLevelsCommand(), args);
 }
 
 }  // namespace brim

@@ -27,6 +27,10 @@
 #include "level_data/level_records.h"
 #include "platform/geom.h"
 
+namespace brim::cli {
+struct Command;
+}
+
 namespace brim {
 
 /// How the verifier plays.
@@ -86,6 +90,9 @@ std::vector<VerifyRow> verifyLevels(const std::string& databaseText, const Verif
 
 /// One row of the verifier's table.
 std::string formatVerifyRow(const VerifyRow& row);
+
+/// The `brimlet verify-levels` sub-command.
+cli::Command verifyLevelsCommand();
 
 /// `brimlet verify-levels ...` (arguments after the command name); returns the exit status.
 int runVerifyLevelsCommand(const std::vector<std::string>& args);

@@ -57,14 +57,10 @@ void buildDemoScene(Engine& e) {
 
 }  // namespace
 
-int runDemoCommand(const std::vector<std::string>& args) {
-  std::string what = args.empty() ? "physics" : args[0];
-  std::string shot;
-  float seconds = 0;
-  for (std::size_t i = 1; i + 1 < args.size(); ++i) {
-    if (args[i] == "--screenshot") shot = args[i + 1];
-    if (args[i] == "--seconds") seconds = std::stof(args[i + 1]);
-  }
+int runDemo(const DemoOptions& options) {
+  const std::string& what = options.demo;
+  const std::string& shot = options.screenshot;
+  float seconds = options.seconds;
   if (what != "physics") {
     std::fprintf(stderr, "brimlet demo: unknown demo '%s' (there is: physics)\n", what.c_str());
     return 2;

@@ -2,11 +2,17 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace brim::app {
 
-/// Runs the demo named by the first argument; returns the exit status.
-int runDemoCommand(const std::vector<std::string>& args);
+/// What the demo shows and for how long.
+struct DemoOptions {
+  std::string demo = "physics";  ///< the demo's name (there is one: "physics")
+  float seconds = 0;             ///< > 0: run this long headless or in the window, then save a picture
+  std::string screenshot;        ///< where that picture goes (default "brimlet-demo.png")
+};
+
+/// Runs the demo; returns the exit status.
+int runDemo(const DemoOptions& options);
 
 }  // namespace brim::app
