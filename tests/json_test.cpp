@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/json.h"
 #include "platform/log.h"
@@ -100,6 +101,14 @@ struct D {
   }
 };
 
+// Member `name` of `text` as read by nlohmann-json, which keeps "-0" or "5" as an integer.
+double otherReader(const std::string& text, const char* name) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json& v = j[name];
+  if (v.is_number_integer()) return static_cast<double>(v.get<std::int64_t>());
+  return v.get<double>();
+}
+
 struct S {
   std::string s;
   template <class V>
@@ -146,7 +155,7 @@ TEST(Json, WritesShortestFloatsAndReadsThemBackBitExactly) {
       {0.1f, "0.1"},
       {1e-7f, "1e-07"},
       {3.4028235e38f, "3.4028235e+38"},
-      {-0.0f, "-0"},
+      {-0.0f, "-0.0"},
       {1.0f, "1"},
       {1 / 3.f, "0.33333334"},
       {std::numeric_limits<float>::denorm_min(), "1e-45"},
@@ -161,6 +170,11 @@ TEST(Json, WritesShortestFloatsAndReadsThemBackBitExactly) {
     auto back = fromJson<OneFloat>(text);
     ASSERT_TRUE(back) << text;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(back->f), std::bit_cast<std::uint32_t>(c.value)) << text;
+    // Another reader, which keeps a number without a fraction or exponent as an integer, gets the
+    // same number back too.
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(otherReader(text, "f"))),
+              std::bit_cast<std::uint32_t>(c.value))
+        << text;
   }
 }
 
@@ -205,6 +219,8 @@ TEST(Json, DoublesRoundTripBitExactly) {
     auto back = fromJson<D>(toJson(D{d}));
     ASSERT_TRUE(back);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(back->d), std::bit_cast<std::uint64_t>(d)) << toJson(D{d});
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(otherReader(toJson(D{d}), "d")), std::bit_cast<std::uint64_t>(d))
+        << toJson(D{d});
   }
 }
 

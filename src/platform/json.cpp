@@ -525,6 +525,11 @@ void appendReal(std::string& out, Real v) {
     out += '0';
     return;
   }
+  // Negative zero as "-0.0": a reader that takes "-0" for the integer 0 would lose its sign.
+  if (v == 0 && std::signbit(v)) {
+    out += "-0.0";
+    return;
+  }
   appendNumber(out, v);  // shortest form that reads back to the same value
 }
 

@@ -28,7 +28,8 @@
 //
 // Writing (`toJson`): compact (no spaces or line breaks), members in declaration order, floats
 // and doubles in the shortest form that reads back to the same value (std::to_chars: `1`, `0.1`,
-// `1e-07`, `-0`), texts with `"`, `\` and control characters escaped (`\u00XX`), UTF-8 passed
+// `1e-07`), except negative zero, written `-0.0` so that readers which take `-0` for the integer 0
+// get the same number back; texts with `"`, `\` and control characters escaped (`\u00XX`), UTF-8 passed
 // through. JSON has no NaN or infinity: such a value is written as 0 with a warning in the log;
 // invalid UTF-8 in a text is written as U+FFFD with a warning, so the output always reads back.
 // An empty std::optional is written as null (and reads back empty).
