@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -432,21 +434,32 @@ void checkKeys(Prefs& p, const std::map<std::string, Expected>& keys) {
   }
 }
 
+// The seed of the crash test: $BRIMLET_CRASH_SEED when set (to replay a failure), else random.
+unsigned crashSeed() {
+  if (const char* text = std::getenv("BRIMLET_CRASH_SEED")) return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  return std::random_device{}();
+}
+
+// Each round kills the child after a random number of reported writes (none up to 120),
+// so how many writes a round gets does not depend on the speed of the machine.
 TEST(PlatformPrefsCrash, EveryReturnedWriteSurvivesSigkill) {
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  const unsigned seed = crashSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with BRIMLET_CRASH_SEED=" + std::to_string(seed) + ")");
+  RecordProperty("seed", std::to_string(seed));
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> delayUs(0, 30000);
+  std::uniform_int_distribution<int> reportsBeforeKill(0, 120);
+  std::uniform_int_distribution<int> delayUs(0, 300);
 
   TempFolder dir;
   const fs::path file = dir.path() / "prefs.sqlite";
   std::map<std::string, Expected> all;
   int lastProgress = -1;
-  int roundsWithWrites = 0;
   constexpr int kRounds = 60;
 
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    const int killAfter = reportsBeforeKill(rng);
+    const int delay = delayUs(rng);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     pid_t pid = ::fork();
@@ -456,16 +469,27 @@ TEST(PlatformPrefsCrash, EveryReturnedWriteSurvivesSigkill) {
       crashChild(file, round, fds[1]);
     }
     ::close(fds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+
+    // Read reports until `killAfter` steps have returned (each step writes its two lines in one
+    // write), wait a random moment, then kill: the child is somewhere in its next writes.
+    std::string reported;
+    char buf[65536];
+    int steps = 0;
+    while (steps < killAfter) {
+      ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // the child ended by itself; the status check below says so
+      reported.append(buf, static_cast<std::size_t>(n));
+      steps = static_cast<int>(std::count(reported.begin(), reported.end(), '\n') / 2);  // two lines a step
+    }
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::microseconds(delay));
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "child ended by itself with status " << status;
-
-    std::string reported;
-    char buf[65536];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) reported.append(buf, n);
+    // What the child reported after the count was reached, up to the kill, counts too.
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) reported.append(buf, static_cast<std::size_t>(n));
     ::close(fds[0]);
 
     std::map<std::string, Expected> thisRound;
@@ -483,7 +507,7 @@ TEST(PlatformPrefsCrash, EveryReturnedWriteSurvivesSigkill) {
         thisRound[key] = {kind, value};
       }
     }
-    if (!thisRound.empty()) ++roundsWithWrites;
+    EXPECT_GE(static_cast<int>(thisRound.size()), killAfter) << "fewer writes reported than were awaited";
     all.insert(thisRound.begin(), thisRound.end());
 
     // A second connection recovers the WAL and checks the whole file. (A child killed at once
@@ -510,8 +534,6 @@ TEST(PlatformPrefsCrash, EveryReturnedWriteSurvivesSigkill) {
   checkKeys(p, all);
   p.close();
   EXPECT_EQ(rawQuery(file, "PRAGMA integrity_check"), "ok");
-  // Most rounds must have got some writes done, or the test proves little.
-  EXPECT_GE(roundsWithWrites, kRounds / 2);
   RecordProperty("keys_checked", static_cast<int>(all.size()));
 }
 
