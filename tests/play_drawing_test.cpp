@@ -394,6 +394,41 @@ TEST_F(PlayDrawing, ATouchOnAControlDrawsNothingUntilTheNextTouch) {
   EXPECT_EQ(gm()->listLine.size(), 1u);
 }
 
+// A quick flick: the press, the moves and the release all arrive before one frame. The input keeps
+// them in order, and the drawing follows every one: the stroke draws, lifts and starts the water.
+TEST_F(PlayDrawing, AFlickWithinOneFrameStillDrawsAndLifts) {
+  auto flick = [&](Vec2 from, Vec2 to, int moves) {
+    input().pressPointer(DrawingScene::px(from));
+    for (int i = 1; i <= moves; ++i)
+      input().movePointer(DrawingScene::px(from + (to - from) * (static_cast<float>(i) / moves)));
+    input().releasePointer(DrawingScene::px(to));
+  };
+  flick({-2, 2}, {-1, 2}, 20);
+  s.run.frame();
+  const std::vector<PointerStep>& steps = input().pointerSteps();
+  ASSERT_EQ(steps.size(), 22u);
+  EXPECT_TRUE(steps.front().down);
+  EXPECT_TRUE(steps.back().up);
+  EXPECT_FALSE(steps.back().held);
+  EXPECT_TRUE(input().pointerDown() && input().pointerUp() && !input().pointerHeld());
+
+  ASSERT_EQ(gm()->listLine.size(), 1u) << "the flick's line was released";
+  Entity* l = gm()->listLine[0].get();
+  EXPECT_GE(liveChildren(l).size(), 15u) << "one segment per sampled move";
+  EXPECT_NE(l->get<RigidBody>(), nullptr);
+  EXPECT_EQ(gm()->clickCont, 1) << "the release started the physics";
+  EXPECT_NEAR(ink(), 1 - 1.0f / 25, 0.005f) << "the ink of one unit of travel";
+
+  // Two flicks in one frame make two lines; a frame without pointer events steps nothing new.
+  flick({1, 4}, {2, 4}, 10);
+  flick({1, 3.5f}, {2, 3.5f}, 10);
+  s.run.frame();
+  EXPECT_EQ(gm()->listLine.size(), 3u);
+  s.run.frame();
+  EXPECT_TRUE(input().pointerSteps().empty());
+  EXPECT_EQ(gm()->listLine.size(), 3u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Outcome steps
 

@@ -2,12 +2,18 @@
 // restarts, the win with its stars and stored result, an obstacle in the glass, spilled water.
 #include <cmath>
 
+#include <filesystem>
+
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "play/play_hooks.h"
+#include "progress/button_manager.h"
+#include "temp_folder.h"
 #include "play_fixture.h"
 
 namespace brim::testing {
@@ -142,6 +148,16 @@ TEST_F(Glass, TheHundredAndFirstWinsAndTwoSecondsLaterTheResultIsStored) {
     if (auto* fx = c->get<ParticleEffect>()) effects += fx->isPlaying() ? 1 : 0;
   EXPECT_GE(effects, 2);
 
+  // The result is stored at the win, before the panel opens.
+  EXPECT_EQ(data()->starCount, "33112");
+  EXPECT_EQ(prefs().getString("StarCountFB"), "33112");
+  EXPECT_EQ(prefs().getInt("HighestUnlockLevel"), 5) << "overwritten by the lower level";
+  EXPECT_EQ(prefs().getInt("Star5"), 2) << "the level's own star key follows the string";
+  ASSERT_EQ(completed_.size(), 1u);
+  EXPECT_EQ(completed_[0], device::appVersion() + "|5|2") << "version, level, the level's best stars";
+  EXPECT_EQ(uploads_, 1);
+  EXPECT_EQ(freeSpins_, 0) << "the free-spin button comes with the panel";
+
   // More water after the win changes nothing.
   for (int i = 0; i < 5; ++i) engine().instantiate(kParticleTemplate, {0.5f, -0.4f - 0.1f * i, 0});
   runner().frames(40);
@@ -149,23 +165,79 @@ TEST_F(Glass, TheHundredAndFirstWinsAndTwoSecondsLaterTheResultIsStored) {
   EXPECT_EQ(fill()->Star, 2);
   EXPECT_FALSE(fill()->isInvoking("Check"));
   EXPECT_FALSE(panel()->activeSelf());
-  EXPECT_EQ(prefs().getString("StarCountFB"), "3311") << "nothing is stored before nextScene";
 
   ASSERT_TRUE(runner().until([&] { return panel()->activeSelf(); }, 3));
   EXPECT_NEAR(gameTime() - wonAt, 2.0f, 0.05f);
-  EXPECT_EQ(data()->starCount, "33112");
-  EXPECT_EQ(prefs().getString("StarCountFB"), "33112");
-  EXPECT_EQ(prefs().getInt("HighestUnlockLevel"), 5) << "overwritten by the lower level";
   EXPECT_TRUE(panel()->child(2)->activeSelf());
   EXPECT_TRUE(panel()->child(3)->activeSelf());
   EXPECT_FALSE(panel()->child(4)->activeSelf());
-  ASSERT_EQ(completed_.size(), 1u);
-  EXPECT_EQ(completed_[0], device::appVersion() + "|5|2") << "version, level, the level's star key";
   EXPECT_EQ(freeSpins_, 1);
+  EXPECT_EQ(completed_.size(), 1u);
   EXPECT_EQ(uploads_, 1);
   runner().seconds(6);
   EXPECT_EQ(engineLoads_, 0) << "a won level is not restarted";
   EXPECT_EQ(completed_.size(), 1u);
+}
+
+// Leaving a won level before its panel opens (retry, home, or the game closing) keeps the result
+// and counts no retry.
+TEST_F(Glass, AWonLevelIsKeptWhenLeftBeforeThePanelOpens) {
+  enum class Leave { Retry, Home, EndEngine };
+  for (Leave how : {Leave::Retry, Leave::Home, Leave::EndEngine}) {
+    SCOPED_TRACE(how == Leave::Retry ? "retry" : how == Leave::Home ? "home" : "end of the engine");
+    startGlassLevel(3, 4);
+    engineLoads_ = 0;
+    engine().registerScene("MainMenu", 1, [](Engine&) {});
+    data()->starCount = "32";
+    data()->retryCount = 2;
+    fill()->penCapacity = 0.8f;
+    pour(101);
+    ASSERT_TRUE(fill()->hasLevelWon);
+    runner().seconds(1);
+    ASSERT_FALSE(panel()->activeSelf());
+    if (how == Leave::EndEngine) {
+      // What the disk holds when the engine ends now: the store's files, copied, then reopened.
+      test::TempFolder copy("glass-end");
+      std::filesystem::path store = files::dataFolder() / "prefs.sqlite";
+      for (const char* suffix : {"", "-wal", "-shm"})
+        if (std::filesystem::exists(store.string() + suffix))
+          std::filesystem::copy_file(store.string() + suffix, (copy.path() / "prefs.sqlite").string() + suffix);
+      session_.reset();
+      Prefs reopened;
+      ASSERT_TRUE(reopened.open(copy.path() / "prefs.sqlite"));
+      EXPECT_EQ(reopened.getString("StarCountFB"), "323");
+      EXPECT_EQ(reopened.getInt("HighestUnlockLevel"), 3);
+      EXPECT_EQ(reopened.getInt("Star3"), 3);
+      EXPECT_EQ(reopened.getInt("Star1"), 3);
+      EXPECT_EQ(reopened.getInt("Star2"), 2);
+      EXPECT_EQ(completed_.size(), 1u);
+      completed_.clear();
+      continue;
+    }
+    auto* commands = engine().find("LevelScreenCommands")->get<ButtonManager>();
+    if (how == Leave::Retry) commands->Reload(); else commands->Home();
+    runner().frames(2);
+    EXPECT_EQ(engineLoads_, 1);
+    EXPECT_EQ(data()->starCount, "323");
+    EXPECT_EQ(prefs().getString("StarCountFB"), "323");
+    EXPECT_EQ(prefs().getInt("HighestUnlockLevel"), 3);
+    EXPECT_EQ(prefs().getInt("Star3"), 3);
+    EXPECT_EQ(data()->retryCount, 2) << "a won level left early is no retry";
+    EXPECT_EQ(completed_.size(), 1u) << "the level-complete event went out at the win";
+    completed_.clear();
+    prefs().deleteAll();
+  }
+}
+
+// Once the panel is open, its retry is a retry again.
+TEST_F(Glass, RetryFromTheOpenPanelCountsARetry) {
+  startGlassLevel(1, 2);
+  data()->retryCount = 0;
+  pour(101);
+  ASSERT_TRUE(runner().until([&] { return panel()->activeSelf(); }, 3));
+  engine().find("LevelScreenCommands")->get<ButtonManager>()->Reload();
+  runner().frames(2);
+  EXPECT_EQ(data()->retryCount, 1);
 }
 
 TEST_F(Glass, WinSoundOnlyWithSoundEffectsOnAndFewerStarsStoreNothing) {
@@ -290,6 +362,97 @@ TEST_F(GlassFlow, AnObstacleThatFallsIntoTheGlassFailsTheLevelEightSecondsAfterT
   EXPECT_EQ(r.outcome, "restarted") << r.json();
   EXPECT_EQ(r.caught, 0);
   EXPECT_NEAR(r.gameSeconds - releasedAt, 11.0f, 0.1f) << r.json();
+}
+
+// A failed attempt says why a second before the reload, with the glass's sad face; the reload
+// keeps its own time.
+TEST_F(GlassFlow, AFailedAttemptShowsWhyASecondBeforeTheReload) {
+  struct Case {
+    const char* why;
+    LevelData level;
+    float reloadAfterRelease;  // 0: not checked
+  };
+  const Case cases[] = {
+      // The tap pours into a closed box: the water stops arriving.
+      {kOutOfWaterText,
+       makeLevel({-1.2f, 1.3f}, 1, {1.8f, -3.5f},
+                 {object(3, {-1.2f, -1.5f}, 0, {2.0f, 0.2f}), object(3, {-2.1f, -0.5f}, 0, {0.2f, 2.0f}),
+                  object(3, {-0.3f, -0.5f}, 0, {0.2f, 2.0f})}),
+       11},
+      // A crate falls into the glass at the release.
+      {kObstacleInGlassText, makeLevel({0.4f, 1.8f}, 1, {0.4f, -2.5f}, {object(4, {0.4f, -1.3f}, 0, {0.5f, 0.5f})}),
+       11},
+      // The tap pours sideways off the screen.
+      {kSpilledText, makeLevel({2.4f, 3.5f}, 0, {-1.5f, -3.5f}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    startLevel({c.level});
+    int loads = 0;
+    float reloadAt = 0;
+    engine().onSceneLoaded(nullptr, [&](const SceneInfo&, LoadMode) {
+      ++loads;
+      reloadAt = gameTime();
+    });
+    Entity* cue = engine().findIncludingInactive("RestartCue");
+    ASSERT_NE(cue, nullptr);
+    StrokePlayer player(runner());
+    player.draw(starterStroke());
+    const float releasedAt = gameTime();
+    ASSERT_TRUE(runner().until([&] { return cue->activeSelf(); }, 15));
+    const float cueAt = gameTime();
+    EXPECT_EQ(cue->findChild("Why")->get<Label>()->text(), c.why);
+    EXPECT_EQ(face()->get<SpriteRenderer>()->texture.id(), gm()->SadGlass.id());
+    EXPECT_EQ(loads, 0);
+    ASSERT_TRUE(runner().until([&] { return loads > 0; }, 3));
+    EXPECT_NEAR(reloadAt - cueAt, kRestartCueLead, 0.05f);
+    if (c.reloadAfterRelease > 0) {
+      EXPECT_NEAR(reloadAt - releasedAt, c.reloadAfterRelease, 0.1f);
+    }
+    Entity* fresh = engine().findIncludingInactive("RestartCue");
+    EXPECT_FALSE(fresh->activeSelf()) << "the reloaded level starts without the cue";
+  }
+}
+
+// At the win the level-over collider comes on as the glass's lid: its picture swings shut about the
+// left rim and then lies across the top of the glass, where the water above comes to rest on it.
+TEST_F(Glass, TheLidClosesOverTheGlassAtTheWin) {
+  startGlassLevel();
+  Entity* lid = gm()->levelOverCollider.get();
+  ASSERT_NE(lid, nullptr);
+  Entity* picture = lid->findChild("LidPicture");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->activeInHierarchy());
+  pour(101);
+  runner().frames(2);
+  ASSERT_TRUE(picture->activeInHierarchy());
+  EXPECT_GT(picture->euler().z, 45.0f) << "still swinging shut";
+  runner().seconds(0.6f);
+  EXPECT_NEAR(picture->euler().z, 0.0f, 0.01f);
+  auto* sprite = picture->get<SpriteRenderer>();
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_TRUE(sprite->enabled());
+  // The hinge sits on the left rim of the glass (at 0.5, -2, its inner floor); the lid spans it.
+  EXPECT_NEAR(picture->position().x, 0.5f - 0.585f, 0.02f);
+  EXPECT_NEAR(picture->position().y, -2 + 1.475f, 0.02f);
+  // Water dropped on the closed glass rests on the lid.
+  Entity* drop = engine().instantiate(kParticleTemplate, {0.5f, -0.2f, 0});
+  runner().seconds(1.5f);
+  EXPECT_NEAR(drop->position().y, -2 + 1.51f + 0.05f, 0.04f);
+  EXPECT_EQ(fill()->trigCont, 101);
+}
+
+// A cue for stalled water goes again when water arrives after all.
+TEST_F(Glass, TheStalledWaterCueGoesWhenWaterArrivesAgain) {
+  startGlassLevel();
+  pour(3);
+  Entity* cue = engine().findIncludingInactive("RestartCue");
+  ASSERT_TRUE(runner().until([&] { return cue->activeSelf(); }, 5));
+  EXPECT_EQ(face()->get<SpriteRenderer>()->texture.id(), gm()->SadGlass.id());
+  pour(1);
+  EXPECT_FALSE(cue->activeSelf());
+  EXPECT_EQ(face()->get<SpriteRenderer>()->texture.id(), gm()->SurpriseGlass.id());
+  EXPECT_EQ(engineLoads_, 0);
 }
 
 }  // namespace

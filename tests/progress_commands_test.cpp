@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "level_data/level_database.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "play/glass.h"
@@ -126,6 +127,53 @@ TEST_F(ProgressCommands, HintWithoutHintsOrCoinsAsksForAVideo) {
   EXPECT_EQ(commands()->hintState(), 1);
   EXPECT_EQ(DataHandler::Data->previousHintLevel, 1);
   EXPECT_EQ(prefs().getInt(keys::Coins), 50);
+}
+
+// A level whose hint line is empty (a downloaded database can hold one) sells no hint, whichever
+// way it would be paid.
+TEST_F(ProgressCommands, AnEmptyHintLineIsNeitherSoldNorOffered) {
+  struct Case {
+    const char* what;
+    int hints, coins;
+  };
+  const Case cases[] = {{"an owned hint", 2, 0}, {"coins", 0, 300}, {"a video", 0, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prefs().deleteAll();
+    prefs().setInt(keys::CoinState, 1);
+    prefs().setInt(keys::HintCount, c.hints);
+    prefs().setInt(keys::Coins, c.coins);
+    newEngine();
+    DataHandler* d = startGame();
+    ASSERT_NE(d, nullptr);
+    AllLevelData db = *parseLevelDatabase(test::simpleDatabase(2));
+    db.levelInfo[1].levelHint.clear();
+    d->jsonStr = writeLevelDatabase(db);
+    d->GetLevels();
+    d->currentLevel = 2;
+    load(scenes::kLevelIndex);
+    int asked = 0;
+    ad_stub::rewardedVideoProvider = [&](std::function<void()> onWatched) {
+      ++asked;
+      onWatched();
+    };
+    EXPECT_EQ(badge(), -1) << "no badge: there is no price";
+    EXPECT_FALSE(hud("HintButton")->get<Button>()->interactable()) << "shown as not available";
+    commands()->Hint();
+    run().frame();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(prefs().getInt(keys::HintCount), c.hints);
+    EXPECT_EQ(prefs().getInt(keys::Coins), c.coins);
+    EXPECT_EQ(commands()->hintState(), 0);
+    EXPECT_EQ(d->previousHintLevel, 0);
+    ad_stub::rewardedVideoProvider = nullptr;
+  }
+  // The level before it, with its line, still sells one.
+  DataHandler* d = DataHandler::Data;
+  d->currentLevel = 1;
+  load(scenes::kLevelIndex);
+  EXPECT_TRUE(hud("HintButton")->get<Button>()->interactable());
+  EXPECT_EQ(badge(), 2);
 }
 
 TEST_F(ProgressCommands, GrantedHintIsFreeAfterARetryUntilHome) {

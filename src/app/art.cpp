@@ -180,6 +180,28 @@ Texture glass() {
   return t;
 }
 
+Texture lid() {
+  static Texture t = [] {
+    const float k = kPixelsPerUnit;
+    const int w = static_cast<int>(1.24f * k), h = static_cast<int>(0.2f * k);
+    Painter p(w, h);
+    // Lid point (left end of its underside at 0, 0) to picture pixel.
+    auto px = [&](float x, float y) { return Vec2{x * k, (0.16f - y) * k}; };
+    Color wall{0.80f, 0.91f, 1.0f, 0.80f}, edge{0.42f, 0.62f, 0.84f, 1};
+    Sdf plate = box(px(0.62f, 0.035f), Vec2{0.6f, 0.035f} * k, 0.03f * k);
+    Sdf knob = box(px(0.62f, 0.095f), Vec2{0.09f, 0.03f} * k, 0.025f * k);
+    Sdf hinge = circle(px(0.035f, 0.035f), 0.04f * k);
+    for (const Sdf& s : {plate, knob, hinge}) {
+      p.paint(s, wall);
+      p.outline(s, 2.5f, edge);
+    }
+    // The shine, as on the wall.
+    p.paint(capsule(px(0.2f, 0.045f), px(0.9f, 0.045f), 0.012f * k), Color{1, 1, 1, 0.55f});
+    return p.texture();
+  }();
+  return t;
+}
+
 Texture face(Face f) {
   static std::map<int, Texture> cache;
   return cached(cache, static_cast<int>(f), [f] {
@@ -212,6 +234,18 @@ Texture face(Face f) {
         p.paint(intersect(circle({w * 0.5f, h * 0.86f}, h * 0.12f),
                           intersect(circle({w * 0.5f, h * 0.5f}, h * 0.26f), belowSdf(h * 0.58f))),
                 Color{0.95f, 0.42f, 0.45f, 1});
+        break;
+      case Face::Sad:
+        // Drooping brows, small eyes, a frown and a tear.
+        for (Vec2 e : {le, re}) {
+          const float out = e.x < w / 2 ? -1.0f : 1.0f;
+          p.paint(capsule({e.x - out * w * 0.07f, e.y - h * 0.24f}, {e.x + out * w * 0.07f, e.y - h * 0.13f},
+                          h * 0.035f),
+                  ink);
+          p.paint(circle({e.x, e.y + h * 0.04f}, h * 0.08f), ink);
+        }
+        p.paint(intersect(ring({w * 0.5f, h * 0.95f}, h * 0.22f, h * 0.06f), aboveSdf(h * 0.86f)), ink);
+        p.paint(circle({re.x + w * 0.03f, cy + h * 0.3f}, h * 0.07f), Color{0.45f, 0.72f, 1.0f, 0.9f});
         break;
     }
     return p.texture();

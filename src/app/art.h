@@ -17,7 +17,7 @@ enum class Shape { Triangle, Square, Circle };
 /// or moving on its own.
 enum class Look { Fixed, Falling, Hot, Moving };
 /// The glass's faces.
-enum class Face { Calm, Surprised, Happy };
+enum class Face { Calm, Surprised, Happy, Sad };
 
 /// Pixels per world unit at which world pictures are painted (the view shows 96 at 540x960).
 inline constexpr int kPixelsPerUnit = 128;
@@ -28,6 +28,9 @@ Texture object(Shape shape, Look look);
 Texture particle();
 /// The glass seen from the front, 1.24 x 1.6 world units, its inner floor 0.14 above the bottom.
 Texture glass();
+/// The glass's lid, drawn like the glass: 1.24 x 0.2 world units, the hinge end at the left, its
+/// underside 0.04 above the bottom of the picture.
+Texture lid();
 /// A face for the glass: eyes and a mouth on a transparent ground; 0.6 x 0.3 world units.
 Texture face(Face f);
 /// The tap: a chrome spout pointing down with a red handle; its mouth near the bottom centre.

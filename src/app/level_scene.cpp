@@ -57,6 +57,7 @@ struct Hud {
   Slider* ink = nullptr;
   Label* percent = nullptr;
   Image* stars[3] = {};
+  Entity* restartCue = nullptr;
 };
 
 // The ink bar runs across the top; the stars sit on it where they go out.
@@ -152,6 +153,16 @@ Hud buildHud(Engine& e) {
   addButton(e, panel, "HomeButton", {0.5f, 0.5f}, {125, 300}, {210, 120}, {0.55f, 0.45f, 0.90f, 1}, "\u2302", 64);
   panel->setActive(false);
 
+  // 11: the restart cue, a card across the middle that says why the attempt is over.
+  Entity* cue = uiEntity(e, "RestartCue", canvas, anchoredRect({0.5f, 0.5f}, {0, -120}, {860, 200}));
+  cue->add<Image>(ImageDef{.texture = art::panel(430, 100)});
+  addLabel(e, cue, "Why", fillParent(30, 20, 30, 70),
+           LabelDef{.text = "", .fontSize = 64, .color = {0.80f, 0.26f, 0.26f, 1}, .bold = true});
+  addLabel(e, cue, "Again", fillParent(30, 120, 30, 20),
+           LabelDef{.text = "Try again!", .fontSize = 42, .color = kInk});
+  cue->setActive(false);
+  hud.restartCue = cue;
+
   return hud;
 }
 
@@ -193,6 +204,8 @@ void buildLevelScene(Engine& engine) {
   gm->Pencil = pencil;
   gm->SurpriseGlass = art::face(art::Face::Surprised);
   gm->HappyGlass = art::face(art::Face::Happy);
+  gm->SadGlass = art::face(art::Face::Sad);
+  gm->restartCue = hud.restartCue;
   gm->PenCapacity = hud.ink;
   gm->PenPercent = hud.percent;
   gm->Star1 = hud.stars[0];

@@ -9,6 +9,7 @@
 //    1 PenCapacity (PenPercent in it) 5 CoinPanel       9 HomeButton
 //    2 Star1                         6 LevelText       10 LevelComplete (inactive; stars at its
 //    3 Star2                         7 HintButton         children 2 to 4; its dim covers the rest)
+//                                                     11 RestartCue (inactive; why an attempt failed)
 // The stars sit on the ink bar at 25, 50 and 75 %, where they go out as the ink runs down. The
 // buttons carry no commands here: the level screen's command holder is wired to them by name.
 #pragma once

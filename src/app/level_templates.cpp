@@ -1,11 +1,14 @@
 #include "app/level_templates.h"
 
+#include <algorithm>
+
 #include "app/art.h"
 #include "level_data/level_builder.h"
 #include "level_data/level_database.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/time.h"
 #include "play/glass.h"
 #include "play/motion.h"
 #include "play/water.h"
@@ -194,6 +197,29 @@ constexpr float kInnerHalfWidth = 0.5f;
 constexpr float kInnerHeight = 1.4f;
 constexpr float kFillHeight = kInnerHeight * 0.85f;
 
+// The rims of the walls, where the lid's underside rests.
+constexpr float kLidUnderside = 1.44f;
+
+// Swings the lid's picture shut about its hinge: from standing open to closed in kLidCloseSeconds,
+// slowing as it lands.
+class LidSwing : public Component {
+ public:
+  void start() override { apply(); }
+  void update() override {
+    if (t_ >= kLidCloseSeconds) return;
+    t_ += deltaTime();
+    apply();
+  }
+
+ private:
+  void apply() {
+    float u = std::min(1.0f, t_ / kLidCloseSeconds);
+    float eased = 1 - (1 - u) * (1 - u) * (1 - u);
+    entity().setLocalEuler({0, 0, kLidOpenAngle * (1 - eased)});
+  }
+  float t_ = 0;
+};
+
 Entity* buildGlass(Engine& eng) {
   Entity* root = eng.create(kGlassTemplateName);
   Entity* body = eng.create("GlassParent", root);
@@ -249,10 +275,19 @@ Entity* buildGlass(Engine& eng) {
   obstacle->add<BoxCollider>(BoxDef{.size = {0.86f, 1.0f}, .offset = {0, 0.55f}}, kSensor);
   obstacle->add<ObstacleInGlass>();
 
+  // The lid: the solid edge sits in the plate of its picture, on the rims of the walls; the picture
+  // swings shut about its hinge on the left rim when the lid comes on at the win.
   Entity* lid = eng.create(kLevelOverLidName, body);
-  lid->add<EdgeCollider>(EdgeDef{.points = {{-0.56f, kInnerHeight + 0.02f}, {0.56f, kInnerHeight + 0.02f}},
-                                 .edgeRadius = 0.015f},
+  lid->add<EdgeCollider>(EdgeDef{.points = {{-0.56f, kLidUnderside + 0.035f}, {0.56f, kLidUnderside + 0.035f}},
+                                 .edgeRadius = 0.035f},
                          ColliderDef{.density = 0});
+  Entity* lidPicture = eng.create(kLidPictureName, lid);
+  lidPicture->setLocalPosition({-0.62f + 0.035f, kLidUnderside + 0.035f, 0});
+  lidPicture->add<SpriteRenderer>(SpriteDef{.texture = art::lid(),
+                                            .size = {1.24f, 0.2f},
+                                            .pivot = {0.035f / 1.24f, (0.04f + 0.035f) / 0.2f},
+                                            .sortingOrder = kOrderGlass + 1});
+  lidPicture->add<LidSwing>();
   lid->setActive(false);
 
   // The shelf the glass stands on: static, not part of the glass's body.

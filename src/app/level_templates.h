@@ -14,7 +14,8 @@
 // until the first release, then dynamic) holds "GlassBody" (the two edge walls, the foot, the
 // walls' solid backs), "Fill" (the face sprite, then the fill sensor up to 85 % of the height),
 // "OuterSensor" (beside the walls), "ObstacleSensor" (inside) and the inactive "LevelOverLid" that
-// closes the glass at the win.
+// closes the glass at the win: a solid edge on the rims and its picture, drawn like the glass, that
+// swings shut.
 //
 // The water particle: radius 0.05, density 100 (mass about 0.79), friction 0.05, no bounce, a blue
 // soft sprite and a short trail; it is a bullet while it moves faster than 5 units a second
@@ -41,6 +42,12 @@ inline constexpr const char* kHintTemplateName = "Hint";
 inline constexpr const char* kAnimationTemplateName = "Animation";
 /// Name of the level-over lid inside the glass (the play controller's levelOverCollider).
 inline constexpr const char* kLevelOverLidName = "LevelOverLid";
+/// Name of the lid's picture (a child of the lid), which swings shut when the lid comes on.
+inline constexpr const char* kLidPictureName = "LidPicture";
+/// Seconds the lid's picture takes to swing shut.
+inline constexpr float kLidCloseSeconds = 0.45f;
+/// Degrees the lid stands open (about its hinge on the glass's left rim) before it swings shut.
+inline constexpr float kLidOpenAngle = 105;
 
 /// Water calibration: the particle and the drawn line's material.
 struct WaterCalibration {

@@ -10,19 +10,29 @@ void Input::pollEvents(Engine&) {
   down_ = up_ = false;
   keys_.clear();
   text_.clear();
+  steps_.clear();
   for (auto& e : queue_) {
     switch (e.type) {
-      case InputEvent::Type::PointerDown:
+      case InputEvent::Type::PointerDown: {
         pos_ = e.position;
-        if (!held_) down_ = true;
+        const bool pressed = !held_;
+        if (pressed) down_ = true;
         held_ = true;
+        steps_.push_back({.position = pos_, .down = pressed, .held = true});
         break;
-      case InputEvent::Type::PointerMove: pos_ = e.position; break;
-      case InputEvent::Type::PointerUp:
+      }
+      case InputEvent::Type::PointerMove:
         pos_ = e.position;
-        if (held_) up_ = true;
-        held_ = false;
+        steps_.push_back({.position = pos_, .held = held_});
         break;
+      case InputEvent::Type::PointerUp: {
+        pos_ = e.position;
+        const bool released = held_;
+        if (released) up_ = true;
+        held_ = false;
+        steps_.push_back({.position = pos_, .held = false, .up = released});
+        break;
+      }
       case InputEvent::Type::KeyDown: keys_.push_back(e.key); break;
       case InputEvent::Type::Text: text_ += e.text; break;
     }

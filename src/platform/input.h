@@ -5,6 +5,11 @@
 // effect in step 1 of the next frame: `pointerDown()` is true in the frame of a press, `pointerUp()`
 // in the frame of a release, `pointerHeld()` while pressed. Positions are window pixels, origin at the
 // top left, y downward.
+//
+// A frame may bring several pointer events (a quick flick: press, moves and release between two
+// frames). The flags above sum the frame up; `pointerSteps()` keeps every press, move and release in
+// the order they came, each with the pointer state right after it, for code that must follow the
+// path (the drawing).
 #pragma once
 
 #include <string>
@@ -31,6 +36,14 @@ struct InputEvent {
   std::string text;  ///< typed UTF-8 text, for Text
 };
 
+/// One pointer event of a frame and the pointer state right after it.
+struct PointerStep {
+  Vec2 position{};    ///< window pixels
+  bool down = false;  ///< this event pressed the pointer
+  bool held = false;  ///< the pointer is held after this event
+  bool up = false;    ///< this event released the pointer
+};
+
 /// The input subsystem.
 class Input : public Subsystem {
  public:
@@ -46,6 +59,8 @@ class Input : public Subsystem {
   bool keyDown(int key) const;
   /// The key went down this frame.
   bool keyDown(Key key) const { return keyDown(static_cast<int>(key)); }
+  /// This frame's pointer events in order (empty when the pointer did nothing this frame).
+  const std::vector<PointerStep>& pointerSteps() const { return steps_; }
   /// Text typed this frame (UTF-8).
   const std::string& typedText() const { return text_; }
 
@@ -83,6 +98,7 @@ class Input : public Subsystem {
     return e;
   }
   std::vector<InputEvent> queue_;
+  std::vector<PointerStep> steps_;
   std::vector<int> keys_;
   std::string text_;
   Vec2 pos_{};

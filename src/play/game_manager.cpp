@@ -107,30 +107,45 @@ void GameManager::start() {
 // Frame step
 
 void GameManager::update() {
-  Vec3 W;
-  if (!pointerWorldPosition(W)) return;  // no camera: nothing can be drawn through it
-  Vec2 P = W.xy();
   Input& in = input();
+  const std::vector<PointerStep>& steps = in.pointerSteps();
+  if (steps.empty()) {
+    pointerStep({.position = in.pointerPosition(), .held = in.pointerHeld()});
+    return;
+  }
+  // A quick flick can bring its press, moves and release within one frame: each event is stepped
+  // in order, as if it had come in a frame of its own, so the stroke still draws and lifts.
+  for (const PointerStep& step : steps) pointerStep(step);
+}
+
+void GameManager::pointerStep(const PointerStep& step) {
+  Camera* cam = Camera::main();
+  if (!cam) return;  // no camera: nothing can be drawn through it
+  Vec3 W = cam->screenToWorld(step.position);
+  W.z = 0;
+  Vec2 P = W.xy();
+  stepWorld_ = W;
 
   // 1. Pencil.
-  if (ink() <= 0.01f || !in.pointerHeld()) hidePencil();
+  if (ink() <= 0.01f || !step.held) hidePencil();
 
-  if (in.pointerDown()) {
-    // 2. Pointer went down this frame.
+  if (step.down) {
+    // 2. Pointer went down.
     if (Entity* tutorial = engine().find(kAnimationName)) tutorial->setActive(false);
+    // The press went to a UI control when a UI target lies under it.
     Ui* uiSystem = engine().subsystem<Ui>();
-    if (uiSystem && uiSystem->pointerOnControl()) {
+    if (uiSystem && uiSystem->hitTest(step.position)) {
       allowDrawing = false;
     } else {
       allowDrawing = true;
       listPoint.clear();
-      CreateLine(in.pointerPosition());
+      CreateLine(step.position);
     }
-  } else if (in.pointerHeld() && allowDrawing && ink() > 0) {
+  } else if (step.held && allowDrawing && ink() > 0) {
     // 3. Pointer held.
     drawStep(W, P);
-  } else if (in.pointerUp() && allowDrawing) {
-    // 4. Pointer released this frame.
+  } else if (step.up && allowDrawing) {
+    // 4. Pointer released.
     releaseStep();
   }
 
@@ -272,9 +287,7 @@ Entity* GameManager::createPredictionLine(Entity& from) {
   predict->setRotation(from.rotation());
   Color colour = lineColor.withAlpha(kPredictAlpha);
   LineDef def = drawnLineDef(colour, kPredictSortingOrder);
-  Vec3 finger = from.position();
-  pointerWorldPosition(finger);
-  def.points = {from.position(), finger};
+  def.points = {from.position(), stepWorld_};
   lines = predict->add<LineRenderer>(std::move(def));
   auto* keeper = predict->add<LineRendParent>();
   keeper->material = lineMaterial;
@@ -339,8 +352,12 @@ void GameManager::CreateLine(Vec2 screenPosition) {
 
 void GameManager::WaterCheck() {
   ++WatrCont;
-  if (WatrCont == kWaterLossCount && currentLevelNumber() != kNoWaterLossLevel && !levelWon)
+  if (WatrCont == kWaterLossCount && currentLevelNumber() != kNoWaterLossLevel && !levelWon) {
     invoke("RelScene", kWaterLossReloadDelay, [this] { RelScene(); });
+    invoke("RelSceneCue", kWaterLossReloadDelay - kRestartCueLead, [this] {
+      if (!levelWon) ShowRestartCue(kSpilledText);
+    });
+  }
 }
 
 void GameManager::LevelOver() {
@@ -353,6 +370,8 @@ void GameManager::LevelOver() {
   if (Entity* e = levelOverCollider.get()) e->setActive(true);
   hidePencil();
   cancelInvoke("RelScene");
+  cancelInvoke("RelSceneCue");
+  HideRestartCue();
 }
 
 void GameManager::RelScene() {
@@ -363,6 +382,19 @@ void GameManager::RelScene() {
     eng.loadScene(scene.name);
   else
     eng.loadScene(scene.buildIndex);
+}
+
+void GameManager::ShowRestartCue(const std::string& why) {
+  if (Entity* cue = restartCue.get()) {
+    if (auto* label = cue->getInChildren<Label>()) label->setText(why);
+    cue->setActive(true);
+  }
+  if (GlassFill* fill = GlassFill::instance) fill->showSadFace(true);
+}
+
+void GameManager::HideRestartCue() {
+  if (Entity* cue = restartCue.get()) cue->setActive(false);
+  if (GlassFill* fill = GlassFill::instance) fill->showSadFace(false);
 }
 
 void GameManager::StopAllPhysics() {

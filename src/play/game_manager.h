@@ -28,6 +28,7 @@
 namespace brim {
 
 class LineRenderer;
+struct PointerStep;
 class Slider;
 class Label;
 class Image;
@@ -76,6 +77,10 @@ class GameManager : public Component {
   Ref<Entity> Pencil;
   /// Glass faces, shown by the glass's fill sensor.
   Texture SurpriseGlass, HappyGlass;
+  /// The glass's face while the restart cue shows.
+  Texture SadGlass;
+  /// The restart cue: shown a second before a failed attempt reloads; its first label says why.
+  Ref<Entity> restartCue;
   /// The ink left, 0 to 1, full when the level starts.
   Ref<Slider> PenCapacity;
   /// The ink left in whole percent ("73 %").
@@ -131,7 +136,8 @@ class GameManager : public Component {
 
   /// Level start.
   void start() override;
-  /// The frame step: the pointer.
+  /// The frame step: the pointer, once for each of this frame's pointer events in order (once
+  /// with the pointer as it is when there were none).
   void update() override;
 
   /// Creates a new empty "Line" and makes it currentLine (the argument is not used).
@@ -144,6 +150,10 @@ class GameManager : public Component {
   void RelScene();
   /// Makes every released line kinematic and takes it out of the simulation.
   void StopAllPhysics();
+  /// Shows the restart cue with its reason, and the glass's sad face.
+  void ShowRestartCue(const std::string& why);
+  /// Hides the restart cue; the glass gets back the face it had.
+  void HideRestartCue();
 
   // Rate prompt (game_manager_rate.cpp).
   /// Shows the rate prompt with the store page gameLink.
@@ -161,6 +171,7 @@ class GameManager : public Component {
   float ink() const;
 
  private:
+  void pointerStep(const PointerStep& step);
   void setInk(float value);
   void showInk();
   void hidePencil();
@@ -177,6 +188,7 @@ class GameManager : public Component {
 
   float inkWithoutSlider_ = 1;  // the ink when the scene gives no slider
   int rateHandler_ = 0;          // the registered rate prompt handler, 0 when none
+  Vec3 stepWorld_{};            // the pointer's world position in the step being run
 };
 
 }  // namespace brim

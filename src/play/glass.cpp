@@ -14,6 +14,7 @@
 #include "play/play_hooks.h"
 #include "play/water.h"
 #include "state/keys.h"
+#include "state/star_record.h"
 
 namespace brim {
 
@@ -71,8 +72,10 @@ void GlassFill::onSensorEnter(Collider& other) {
   }
   int n = ++trigCont;
   if (n <= kWinCount - 1) {
-    cancelInvoke("Check");
-    invoke("Check", 5, [this] { Check(); });
+    cancelChecks();
+    // Water is arriving again: a stalled-water cue goes (a spill's cue stays, its reload is due).
+    if (GameManager* g = gm.get(); g && !g->isInvoking("RelScene")) g->HideRestartCue();
+    scheduleCheck(5);
     return;
   }
   if (n > kWinCount) return;
@@ -84,10 +87,40 @@ void GlassFill::onSensorEnter(Collider& other) {
     if (Camera* cam = Camera::main())
       if (auto* sound = cam->entity().get<AudioSource>()) sound->play();
   invoke("nextScene", 2, [this] { nextScene(); });
-  cancelInvoke("Check");
+  cancelChecks();
   hasLevelWon = true;
   if (GameManager* g = gm.get()) g->LevelOver();
+  storeResult();
   playWinEffects();
+}
+
+void GlassFill::scheduleCheck(float delay) {
+  invoke("Check", delay, [this] { Check(); });
+  // A second before the reload the player is told why.
+  invoke("CheckCue", delay - kRestartCueLead, [this] {
+    if (hasLevelWon) return;
+    if (GameManager* g = gm.get()) g->ShowRestartCue(hasLevelFailed ? kObstacleInGlassText : kOutOfWaterText);
+  });
+}
+
+void GlassFill::cancelChecks() {
+  cancelInvoke("Check");
+  cancelInvoke("CheckCue");
+}
+
+void GlassFill::showSadFace(bool on) {
+  GameManager* g = gm.get();
+  Entity* parent = entity().parent();
+  Entity* faceHolder = parent ? parent->child(0) : nullptr;
+  auto* sprite = faceHolder ? faceHolder->get<SpriteRenderer>() : nullptr;
+  if (!g || !sprite || on == sad_) return;
+  if (on) {
+    faceBeforeCue_ = sprite->texture;
+    sprite->texture = g->SadGlass;
+  } else {
+    sprite->texture = faceBeforeCue_;
+  }
+  sad_ = on;
 }
 
 void GlassFill::showFace(bool happy) {
@@ -95,6 +128,7 @@ void GlassFill::showFace(bool happy) {
   Entity* parent = entity().parent();
   Entity* faceHolder = parent ? parent->child(0) : nullptr;
   if (!g || !faceHolder) return;
+  sad_ = false;
   if (auto* sprite = faceHolder->get<SpriteRenderer>())
     sprite->texture = happy ? g->HappyGlass : g->SurpriseGlass;
 }
@@ -114,26 +148,29 @@ void GlassFill::Check() {
   log::info("Check");
 }
 
-void GlassFill::ResetLevel() {
-  invoke("Check", 8, [this] { Check(); });
-}
+void GlassFill::ResetLevel() { scheduleCheck(8); }
 
-void GlassFill::nextScene() {
+void GlassFill::storeResult() {
   DataHandler* data = DataHandler::Data;
   if (!data) {
     log::error("GlassFill: no data holder; the result of the level is not stored");
     return;
   }
   const int level = data->currentLevel;
-  const std::string levelText = std::to_string(level);
-  play_hooks::call(play_hooks::levelCompleted, device::appVersion(), levelText,
-                   prefs().getInt(levelStarKey(level)));
   prefs().setInt(keys::HighestUnlockLevel, level);
   std::string merged = mergeStars(data->starCount, level, Star);
   if (merged != data->starCount) {
     data->starCount = merged;
     prefs().setString(keys::StarCountFB, merged);
   }
+  // The per-level keys follow the string, so the score below is the level's best.
+  storeStarKeys(merged);
+  play_hooks::call(play_hooks::levelCompleted, device::appVersion(), std::to_string(level),
+                   prefs().getInt(levelStarKey(level)));
+  if (play_hooks::socialLoggedIn && play_hooks::socialLoggedIn()) play_hooks::call(play_hooks::uploadProgress);
+}
+
+void GlassFill::nextScene() {
   if (Entity* canvas = engine().find("Canvas")) {
     if (Entity* panel = canvas->child(kLevelCompletePanelIndex)) {
       panel->setActive(true);
@@ -145,7 +182,6 @@ void GlassFill::nextScene() {
     }
   }
   play_hooks::call(play_hooks::showFreeSpin);
-  if (play_hooks::socialLoggedIn && play_hooks::socialLoggedIn()) play_hooks::call(play_hooks::uploadProgress);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,8 +3,9 @@
 // `GlassFill` (inside the glass) catches free water (tag "DynamicParticle"): each catch re-tags the
 // particle "InGlassWater", slows it and lightens it; every catch up to the 100th re-arms the
 // stalled-water `Check` 5 seconds later; the 101st wins: stars from the ink left, the happy face,
-// the win sound and effects, the level-over step, and `nextScene` 2 seconds later stores the result
-// and opens the level-complete panel. `ObstacleInGlass` marks the level as failed when an object
+// the win sound and effects, the level-over step and the result stored at once (stars, the last
+// level won, the level-complete event, the progress upload), so that leaving the level before the
+// panel opens loses nothing; `nextScene` opens the level-complete panel 2 seconds later. `ObstacleInGlass` marks the level as failed when an object
 // tagged "Obstacle" enters; from then on nothing is counted. `GlassOut` (around the glass) gives
 // spilled water its full weight back, and runs the interstitial cadence at level start.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image.h"
 #include "platform/scene.h"
 
 namespace brim {
@@ -28,6 +30,15 @@ inline constexpr int kWinCount = 101;
 inline constexpr int kLevelCompletePanelIndex = 10;
 /// Index of the first of the panel's three star pictures.
 inline constexpr int kPanelFirstStarIndex = 2;
+/// Seconds before a failed attempt reloads at which the restart cue shows why (the reload's own
+/// time does not change).
+inline constexpr float kRestartCueLead = 1;
+/// Restart cue: the water stopped arriving before the glass was full.
+inline constexpr const char* kOutOfWaterText = "Out of water";
+/// Restart cue: 105 particles left the view.
+inline constexpr const char* kSpilledText = "Too much water spilled";
+/// Restart cue: an obstacle in the glass stopped the counting.
+inline constexpr const char* kObstacleInGlassText = "Something fell into the glass";
 
 /// Stars earned for the ink left (0 to 1): 3 from 75 %, 2 from 50 %, 1 from 25 %, else 0.
 int starsForInk(float ink);
@@ -69,12 +80,22 @@ class GlassFill : public Component {
   void Check();
   /// Schedules Check 8 seconds later (the tap has closed).
   void ResetLevel();
-  /// Stores the result and opens the level-complete panel (2 seconds after the win).
+  /// Opens the level-complete panel with its stars and reveals the free-spin button (2 seconds
+  /// after the win; the result was stored at the win).
   void nextScene();
+  /// The restart cue's face: sad (true), or back to the face it replaced (false).
+  void showSadFace(bool on);
+  /// Won, and the level-complete panel has not opened yet.
+  bool wonBeforePanel() const { return hasLevelWon && isInvoking("nextScene"); }
 
  private:
   void showFace(bool happy);
   void playWinEffects();
+  void storeResult();
+  void scheduleCheck(float delay);
+  void cancelChecks();
+  Texture faceBeforeCue_;
+  bool sad_ = false;
 };
 
 /// The obstacle sensor: an obstacle in the glass fails the level.

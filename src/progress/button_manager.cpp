@@ -1,11 +1,14 @@
 #include "progress/button_manager.h"
 
 #include <string>
+#include <vector>
 
 #include "level_data/data_handler.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/render.h"
 #include "platform/ui.h"
+#include "play/game_manager.h"
 #include "play/glass.h"
 #include "play/play_hooks.h"
 #include "progress/ad_stub.h"
@@ -25,6 +28,22 @@ void setText(Entity* e, const std::string& text) {
 
 void show(Entity* e, bool on) {
   if (e) e->setActive(on);
+}
+
+// Whether the current level has a hint line to show: a hint object whose line has two points or
+// more. A downloaded database may leave a level's line empty; such a hint is never sold. Before the
+// level start hands the hint objects to the glass they are still active under their tag.
+bool hintLineAvailable() {
+  std::vector<Entity*> objects;
+  if (GlassFill::instance && !GlassFill::instance->Hints.empty()) {
+    for (auto& h : GlassFill::instance->Hints)
+      if (Entity* e = h.get()) objects.push_back(e);
+  } else {
+    objects = engine().findAllWithTag(kHintTag);
+  }
+  for (Entity* e : objects)
+    if (auto* line = e->getInChildren<LineRenderer>(); line && line->pointCount() >= 2) return true;
+  return false;
 }
 
 // Shows every hint object of the current level (the list the level start handed to the glass).
@@ -59,7 +78,10 @@ Task ButtonManager::overlayTask() {
 }
 
 void ButtonManager::Reload() {
-  if (DataHandler::Data) DataHandler::Data->retryCount += 1;
+  // A level won moments ago (its panel still to come) was not failed: its result is stored, and
+  // replaying it is no retry.
+  const bool justWon = GlassFill::instance && GlassFill::instance->wonBeforePanel();
+  if (DataHandler::Data && !justWon) DataHandler::Data->retryCount += 1;
   engine().loadScene(engine().activeScene().name);
 }
 
@@ -95,6 +117,8 @@ void ButtonManager::NextLevel() {
 void ButtonManager::Hint() {
   DataHandler* d = DataHandler::Data;
   if (!d) return;
+  // Nothing to show: nothing is charged (the button shows as not available).
+  if (!hintLineAvailable()) return;
   if (d->previousHintLevel == d->currentLevel) {
     // Already granted on this level: show it again for free.
     showHints();
@@ -176,6 +200,12 @@ void HintsButtonReferences::onDestroy() {
 }
 
 void HintsButtonReferences::CheckHintsStatus() {
+  if (!hintLineAvailable()) {
+    // A level without a hint line: no price to show, and the button is greyed out.
+    for (auto& b : hintType) show(b.get(), false);
+    if (Button* b = hintButton.get()) b->setInteractable(false);
+    return;
+  }
   int hints = prefs().getInt(HCConstant::HintCount);
   int coins = prefs().getInt(keys::Coins);
   int badge = hints >= 1 ? 0 : coins >= kHintPrice ? 1 : 2;

@@ -47,7 +47,7 @@ class ButtonManager : public Component {
   /// Starts the overlay task, then makes the starting grant.
   void start() override;
 
-  /// Retry: counts a retry and loads the active scene again.
+  /// Retry: counts a retry (not on a level won moments ago) and loads the active scene again.
   void Reload();
   /// Back to the main menu; the hint and ad levels are forgotten.
   void Home();
