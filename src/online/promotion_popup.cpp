@@ -1,0 +1,85 @@
+#include "online/promotion_popup.h"
+
+#include "online/promotion_cache.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace brim {
+
+void PromotionPopUp::Show() {
+  SaveLoad* cache = SaveLoad::Instance;
+  if (!cache || !cache->dataItem) return;
+  dataCount = static_cast<int>(cache->dataItem->_userDB.size());
+  ChangePromotion();
+}
+
+void PromotionPopUp::ChangePromotion() {
+  SaveLoad* cache = SaveLoad::Instance;
+  if (dataCount <= 0 || !cache || !cache->dataItem) return;
+  const int count = std::min(dataCount, static_cast<int>(cache->dataItem->_userDB.size()));
+  if (count <= 0) return;
+  const UserDB entry = cache->dataItem->_userDB[device::random().rangeInt(0, count)];
+  stopTask("PlayGif");
+  if (_rawImage) _rawImage->clear();
+  if (entry.data.type == "image") {
+    entity().setActive(true);
+    if (_rawImage) {
+      _rawImage->clear();
+      _rawImage->setTexture(cache->LoadTexture(entry.imagePath));
+    }
+  } else {
+    Ref<PromotionPopUp> self(this);
+    const float delay = entry.delayTime;
+    cache->LoadGif(entry.gifDirectories, [self, delay](std::vector<Texture> frames) {
+      PromotionPopUp* popup = self.get();
+      if (!popup) return;
+      Engine& e = popup->engine();
+      if (!e.find("LevelComp") && !e.find("HideBanner")) return;
+      popup->entity().setActive(true);
+      if (popup->_rawImage) popup->_rawImage->clear();
+      popup->stopTask("PlayGif");
+      popup->startTask(popup->PlayGif(std::move(frames), delay), "PlayGif");
+    });
+  }
+  SetData(entry.data);
+}
+
+void PromotionPopUp::SetData(const PromoteData& data) {
+  if (messageText) messageText->setText(data.heading);
+  videoLink = data.video;
+  link = data.link;
+  if (playButton) {
+    playButton->removeAllListeners();
+    Ref<PromotionPopUp> self(this);
+    playButton->addListener([self] {
+      if (PromotionPopUp* popup = self.get()) popup->OnClickPlay();
+    });
+  }
+}
+
+void PromotionPopUp::OnClickPlay() {
+  log::info(kPlayClickLog);
+  // Only web pages: the link comes from the network and must not open local files or programs.
+  if (link.rfind("http://", 0) != 0 && link.rfind("https://", 0) != 0) {
+    log::warn(kPlayLinkRefusedLog + link);
+    return;
+  }
+  device::openUrl(link);
+}
+
+Task PromotionPopUp::PlayGif(std::vector<Texture> frames, float delay) {
+  if (frames.empty()) co_return;
+  // A delay of 0 would show a new frame every frame step without end.
+  const float wait = delay > 0 ? delay : 0.1f;
+  for (;;) {
+    for (const Texture& frame : frames) {
+      if (_rawImage) _rawImage->setTexture(frame);
+      co_await Seconds{wait};
+    }
+  }
+}
+
+void PromotionPopUp::onDisable() { stopTask("PlayGif"); }
+
+}  // namespace brim
