@@ -5,10 +5,15 @@
 #include <httplib.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,6 +30,7 @@
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "state/keys.h"
+#include "fuzz/corpus.h"
 #include "temp_folder.h"
 
 using namespace brim;
@@ -158,9 +164,10 @@ class DataHandlerTest : public testing::Test {
   // more so that the tasks finish and one-a-frame work is done.
   void settle(GameService& service, int requests) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto checking = [] { return DataHandler::Data && DataHandler::Data->downloadPending(); };
     do {
       runner_->frame();
-      if (service.totalHits() >= requests && HttpClient::shared().active() == 0) break;
+      if (service.totalHits() >= requests && HttpClient::shared().active() == 0 && !checking()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < deadline);
     ASSERT_GE(service.totalHits(), requests) << "the service did not see the expected requests";
@@ -399,6 +406,95 @@ TEST_F(DataHandlerTest, UnusableSavedFileFallsBackAndForgetsItsVersion) {
   EXPECT_EQ(h->jsonStr, builtIn_);
   EXPECT_EQ(h->maxLevel, builtInLevels_);
   EXPECT_EQ(prefs().getString(keys::JsonVersionNo), "") << "so that the next check downloads again";
+}
+
+// Databases that parse but hold values Box2D asserts on, and replies too large to take: refused
+// with the fixed line, nothing saved or recorded, and the version still new for a later check.
+TEST_F(DataHandlerTest, HostileDownloadIsRefusedBeforeItIsSaved) {
+  std::vector<std::pair<std::string, std::string>> hostile;
+  for (const char* name : {"tap-x-3.4e38.json", "triangle-scale-1e30.json", "line-rotator-scale-1e10.json"})
+    hostile.push_back({name, test::corpusText(test::corpusFolder("level_database") / name)});
+  std::string huge = database(2);
+  huge.append(kMaxDatabaseBytes + 1 - huge.size(), ' ');  // valid JSON, one byte over the cap
+  hostile.push_back({"oversized", huge});
+  for (const auto& [what, body] : hostile) {
+    SCOPED_TRACE(what);
+    ASSERT_FALSE(body.empty());
+    newEngine();
+    prefs().deleteAll();
+    std::string old = database(4);
+    writeSaved(old);
+    prefs().setString(keys::JsonVersionNo, "v1");
+    GameService service;
+    service.reply(kVersionPath, 200, "v2");
+    service.reply(kDatabasePath, 200, body);
+    service.reply(kRewardCheckPath, 200, "1");
+    log::Capture capture;
+    DataHandler* h = startOnline(service, /*unlockAll=*/false, 2);
+    runner_->frames(5);  // the check runs on a worker; its answer comes back within frames
+    if (what == "oversized") EXPECT_TRUE(capture.has("Reply too large"));
+    else EXPECT_TRUE(capture.contains(std::string(kDownloadRefusedLog) + "level 1: "));
+    EXPECT_EQ(h->jsonStr, old);
+    EXPECT_EQ(h->maxLevel, 4);
+    EXPECT_EQ(files::readText(savedPath()).value_or(""), old);
+    EXPECT_EQ(prefs().getString(keys::JsonVersionNo), "v1");
+  }
+}
+
+// Runs `body` in a child process and gives its exit status, or -1 when it is still running after
+// `seconds` (it is then killed): a read that waits on a named pipe shows up as -1.
+int exitStatusWithin(double seconds, const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  if (pid < 0) return -2;
+  int status = 0;
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+// A saved copy that is out of range, not a regular file or too large: the built-in database is
+// used, the recorded version forgotten, one fixed line logged, and nothing waits on a pipe.
+TEST_F(DataHandlerTest, SavedCopyOutsideRangesOrNotAFileGivesTheBuiltIn) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* why;  // the end of the log line
+  };
+  const Case cases[] = {
+      {"crash input", [this](const fs::path&) { writeSaved(test::corpusText(test::corpusFolder("level_database") / "tap-x-3.4e38.json")); },
+       "level 1: tap.pos.x is 3.4e+38, outside -100 to 100"},
+      {"named pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, "it is not a regular file"},
+      {"folder", [](const fs::path& p) { fs::create_directories(p); }, "it is not a regular file"},
+      {"oversized", [](const fs::path& p) {
+         std::ofstream(p).put(' ');
+         fs::resize_file(p, kMaxDatabaseBytes + 1);
+       },
+       "it is 16777217 bytes long, more than 16777216"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    newEngine();
+    fs::remove_all(savedPath());
+    fs::create_directories(dir_ / "data");
+    c.make(savedPath());
+    prefs().setString(keys::JsonVersionNo, "v3");
+    int status = exitStatusWithin(20, [&] {
+      log::setStderr(false);
+      log::Capture capture;
+      DataHandler* h = addHolder();
+      runner_->frame();
+      if (!capture.has(std::string(kSavedBrokenLog) + c.why)) return 10;
+      if (h->jsonStr != builtIn_ || h->maxLevel != builtInLevels_) return 11;
+      if (!prefs().getString(keys::JsonVersionNo).empty()) return 12;
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << "-1: the start waited on the file; 10-12: the check that failed";
+  }
 }
 
 TEST_F(DataHandlerTest, MissingOrBrokenBuiltInOffersNoLevels) {

@@ -271,7 +271,7 @@ TEST_F(LevelBuilderTest, BadDataIsLoggedNotBuilt) {
     holder_->jsonStr = "{\"levelInfo\":[";
     holder_->currentLevel = 1;
     ASSERT_TRUE(runner_.start("Level"));
-    EXPECT_TRUE(capture.contains("the level database does not parse"));
+    EXPECT_TRUE(capture.contains("the level database is not usable"));
     EXPECT_TRUE(engine_.findIncludingInactive(kAnimationTemplateName)->activeInHierarchy());
   }
 }

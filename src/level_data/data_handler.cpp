@@ -2,6 +2,7 @@
 
 #include "level_data/level_database.h"
 #include "platform/audio.h"
+#include "platform/background.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -57,13 +58,17 @@ void DataHandler::JsonStringFromResources() {
 
 void DataHandler::LoadLevelDatabase() {
   std::string path = savedDatabasePath();
-  if (auto saved = files::readText(path)) {
+  files::ReadError readError;
+  if (auto saved = files::readText(path, kMaxDatabaseBytes, &readError)) {
     std::string why;
     if (auto db = parseUsableLevelDatabase(*saved, &why)) {
       adopt(std::move(*saved), std::move(*db));
       return;
     }
     log::warn(kSavedBrokenLog + why);
+  } else if (!readError.missing) {
+    // A named pipe, a folder or an oversized file in its place: not read, and not waited on.
+    log::warn(kSavedBrokenLog + readError.why);
   }
   // Without a usable saved copy the recorded version no longer describes the levels in use:
   // forget it, so the next update check downloads the service's database again.
@@ -89,8 +94,21 @@ bool DataHandler::recountLevels(std::string* why) {
 const AllLevelData* DataHandler::levelDatabase(std::string* why) {
   if (!parsedValid_ || parsedText_ != jsonStr) {
     JsonError error;
-    parsed_ = parseLevelDatabase(jsonStr, &error);
-    parseError_ = parsed_ ? std::string() : error.message;
+    parseError_.clear();
+    if (jsonStr.size() > kMaxDatabaseBytes) {
+      parsed_.reset();
+      parseError_ = "it is " + std::to_string(jsonStr.size()) + " bytes long, more than " +
+                    std::to_string(kMaxDatabaseBytes);
+    } else if ((parsed_ = parseLevelDatabase(jsonStr, &error))) {
+      // A record outside the ranges would reach Box2D with values it asserts on.
+      auto outside = checkDatabaseRanges(*parsed_, 1);
+      if (!outside.empty()) {
+        parsed_.reset();
+        parseError_ = outside.front().message;
+      }
+    } else {
+      parseError_ = error.message;
+    }
     parsedText_ = jsonStr;
     parsedValid_ = true;
   }
@@ -117,7 +135,7 @@ Task DataHandler::CheckForjson() {
   }
   std::string version = req.text();
   if (version != prefs().getString(keys::JsonVersionNo)) {
-    startTask(jsonUrlResponse(std::move(version)));
+    download_ = startTask(jsonUrlResponse(std::move(version)));
   } else {
     UnlockLevels();
     startTask(CheckUrlResponse());
@@ -125,15 +143,31 @@ Task DataHandler::CheckForjson() {
 }
 
 Task DataHandler::jsonUrlResponse(std::string versionNo) {
-  HttpRequest req = httpGet(settings().gameServiceUrl + kDatabasePath);
+  // A reply longer than any database the game accepts stops the transfer ("Reply too large").
+  HttpRequest req = httpGet(settings().gameServiceUrl + kDatabasePath, kMaxDatabaseBytes);
   co_await req;
   if (req.failed()) {
     log::warn(req.error());
     co_return;
   }
-  std::string body = req.text();
-  std::string why;
-  auto db = parseUsableLevelDatabase(body, &why);
+  // Parsing and checking a database of megabytes takes longer than a frame: a worker thread does
+  // it on its own copy of the text while the game goes on.
+  struct Checked {
+    std::string body;
+    std::optional<AllLevelData> db;
+    std::string why;
+  };
+  auto job = runInBackground([body = req.text()]() mutable {
+    Checked c;
+    c.db = parseUsableLevelDatabase(body, &c.why);
+    c.body = std::move(body);
+    return c;
+  });
+  co_await job;
+  Checked checked = job.take();
+  std::string body = std::move(checked.body);
+  std::string why = std::move(checked.why);
+  auto& db = checked.db;
   if (!db) {
     // Nothing changes: the recorded version stays, so a later check downloads again.
     log::warn(kDownloadRefusedLog + why);

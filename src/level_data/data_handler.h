@@ -8,10 +8,12 @@
 // when a game service address is set, one update check. The music player is an AudioSource on
 // the same entity.
 //
-// The update check asks the game service for its database version; a new version is downloaded,
-// checked, saved to the data folder and recorded under "JsonVersionNo". A download that is not a
-// playable database is refused and changes nothing, so a later check tries again. Every failure
-// leaves one log line and the state as it was.
+// The update check asks the game service for its database version; a new version is downloaded
+// (at most kMaxDatabaseBytes), checked on a worker thread (it must parse and keep the level
+// ranges of level_database.h), saved to the data folder and recorded under "JsonVersionNo". A
+// download that is not a playable database is refused and changes nothing, so a later check
+// tries again. Every failure leaves one log line and the state as it was; so does a saved copy
+// that is not a regular file, is too large or is outside the ranges (the built-in one is used).
 #pragma once
 
 #include <optional>
@@ -116,10 +118,14 @@ class DataHandler : public Component {
   /// Music volume 0.
   void StopVolume();
 
-  /// The parsed form of `jsonStr`, or nullptr (with the reason) when it is not a level database.
+  /// The parsed form of `jsonStr`, or nullptr (with the reason) when it is not a level database
+  /// or holds a value outside the level ranges (level_database.h), so no level is built from it.
   /// Parsed once per text: a 200-level database takes milliseconds to parse, and every level
   /// build reads it; a change of `jsonStr` (by anyone) is noticed and parsed anew.
   const AllLevelData* levelDatabase(std::string* why = nullptr);
+
+  /// Whether a database download is still being fetched or checked.
+  bool downloadPending() const { return !download_.done(); }
 
   /// The saved download's path: the data folder + "/AllLevel_Databse.json".
   static std::string savedDatabasePath();
@@ -132,6 +138,7 @@ class DataHandler : public Component {
   // Makes `text` the text in use, with its already parsed form.
   void adopt(std::string text, AllLevelData parsed);
 
+  TaskHandle download_;                  // the latest database download
   std::string parsedText_;               // the text that parsed_ / parseError_ describe
   bool parsedValid_ = false;             // whether parsedText_ has been parsed at all
   std::optional<AllLevelData> parsed_;   // empty when parsedText_ is not a level database

@@ -50,7 +50,7 @@ void LoadLevelInScene::awake() {
     std::string why;
     const AllLevelData* db = data->levelDatabase(&why);
     if (!db) {
-      log::error("LoadLevelInScene: the level database does not parse; the level is not built: " +
+      log::error("LoadLevelInScene: the level database is not usable; the level is not built: " +
                  why);
     } else if (const LevelData* record = findLevel(*db, data->currentLevel)) {
       placeObjects(*record);

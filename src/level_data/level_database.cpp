@@ -10,6 +10,12 @@ std::optional<AllLevelData> parseLevelDatabase(std::string_view text, JsonError*
 }
 
 std::optional<AllLevelData> parseUsableLevelDatabase(std::string_view text, std::string* whyNot) {
+  if (text.size() > kMaxDatabaseBytes) {
+    if (whyNot)
+      *whyNot = "it is " + std::to_string(text.size()) + " bytes long, more than " +
+                std::to_string(kMaxDatabaseBytes);
+    return std::nullopt;
+  }
   JsonError error;
   auto db = parseLevelDatabase(text, &error);
   if (!db) {
@@ -20,7 +26,74 @@ std::optional<AllLevelData> parseUsableLevelDatabase(std::string_view text, std:
     if (whyNot) *whyNot = "it holds no levels";
     return std::nullopt;
   }
+  auto outside = checkDatabaseRanges(*db, 1);
+  if (!outside.empty()) {
+    if (whyNot) *whyNot = outside.front().message;
+    return std::nullopt;
+  }
   return db;
+}
+
+namespace {
+
+// Collects the findings of one level, up to a limit. The comparisons are written so that a NaN
+// (which a record made in code may hold; JSON cannot) fails them too.
+struct RangeCheck {
+  int level;
+  std::size_t limit;
+  std::vector<RangeViolation>& out;
+
+  bool full() const { return out.size() >= limit; }
+  void add(std::string field, std::string what) {
+    if (full()) return;
+    std::string where = level > 0 ? "level " + std::to_string(level) + ": " : std::string();
+    out.push_back({level, field, where + field + " " + what});
+  }
+  void number(const std::string& field, float v, float bound) {
+    if (!(v >= -bound && v <= bound))
+      add(field, "is " + formatFloat(v) + ", outside " + formatFloat(-bound) + " to " + formatFloat(bound));
+  }
+  void point(const std::string& field, const Vector2D& p, float bound) {
+    number(field + ".x", p.x, bound);
+    number(field + ".y", p.y, bound);
+  }
+  void count(const std::string& field, std::size_t n, std::size_t most, const char* what) {
+    if (n > most)
+      add(field, "has " + std::to_string(n) + " " + what + ", more than " + std::to_string(most));
+  }
+};
+
+}  // namespace
+
+std::vector<RangeViolation> checkLevelRanges(const LevelData& level, int levelNumber,
+                                             std::size_t limit) {
+  std::vector<RangeViolation> out;
+  RangeCheck c{levelNumber, limit, out};
+  c.point("tap.pos", level.tap.pos, kMaxLevelCoordinate);
+  c.point("glassPos", level.glassPos, kMaxLevelCoordinate);
+  c.count("allObjects", level.allObjects.size(), kMaxLevelObjects, "objects");
+  for (std::size_t k = 0; k < level.allObjects.size() && k < kMaxLevelObjects && !c.full(); ++k) {
+    const BaseObject& o = level.allObjects[k];
+    std::string field = "allObjects[" + std::to_string(k) + "]";
+    c.point(field + ".pos", o.pos, kMaxLevelCoordinate);
+    c.number(field + ".rot", o.rot, kMaxLevelRotation);
+    c.point(field + ".scale", o.scale, kMaxLevelScale);
+  }
+  c.count("levelHint", level.levelHint.size(), kMaxLevelHintPoints, "points");
+  for (std::size_t k = 0; k < level.levelHint.size() && k < kMaxLevelHintPoints && !c.full(); ++k)
+    c.point("levelHint[" + std::to_string(k) + "]", level.levelHint[k], kMaxLevelCoordinate);
+  return out;
+}
+
+std::vector<RangeViolation> checkDatabaseRanges(const AllLevelData& db, std::size_t limit) {
+  std::vector<RangeViolation> out;
+  RangeCheck whole{0, limit, out};
+  whole.count("levelInfo", db.levelInfo.size(), kMaxLevels, "levels");
+  for (std::size_t i = 0; i < db.levelInfo.size() && i < kMaxLevels && out.size() < limit; ++i) {
+    auto found = checkLevelRanges(db.levelInfo[i], static_cast<int>(i + 1), limit - out.size());
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
 }
 
 std::string writeLevelDatabase(const AllLevelData& db) { return toJson(db); }

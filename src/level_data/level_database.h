@@ -6,6 +6,8 @@
 // form that reads back to the same 32-bit value. Level N (1-based) is element N - 1.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +25,8 @@ inline constexpr const char* kLevelDatabaseFile = "/AllLevel_Databse.json";
 
 /// Parses a level database; empty (with `error` filled when given) when the text is not one.
 std::optional<AllLevelData> parseLevelDatabase(std::string_view text, JsonError* error = nullptr);
-/// Parses a database that the game can play: it must parse and hold at least one level.
+/// Parses a database that the game can play: no larger than kMaxDatabaseBytes, it must parse,
+/// hold at least one level and keep every range below (checkLevelRanges).
 std::optional<AllLevelData> parseUsableLevelDatabase(std::string_view text,
                                                      std::string* whyNot = nullptr);
 /// The compact canonical text of a database.
@@ -38,6 +41,39 @@ struct LevelProblem {
 };
 /// Every object kind outside 0 to 13 and every empty hint line, in level order.
 std::vector<LevelProblem> findLevelProblems(const AllLevelData& db);
+
+// The ranges a playable database keeps. Box2D and the frame loop are safe inside them with room
+// to spare: the view is about 5.6 by 10 units around the origin, the shipped levels stay within
+// 4.5 units of it, use at most 9 objects, 3 hint points and scales up to 3.4, and hold 50 levels.
+
+/// Positions (tap, glass, objects) and hint points lie within this distance of the origin on
+/// each axis, in world units.
+inline constexpr float kMaxLevelCoordinate = 100;
+/// Each scale factor lies between -kMaxLevelScale and kMaxLevelScale (negative mirrors).
+inline constexpr float kMaxLevelScale = 20;
+/// Rotations lie between -kMaxLevelRotation and kMaxLevelRotation degrees.
+inline constexpr float kMaxLevelRotation = 360;
+/// Placed objects per level, at most.
+inline constexpr std::size_t kMaxLevelObjects = 64;
+/// Hint points per level, at most.
+inline constexpr std::size_t kMaxLevelHintPoints = 128;
+/// Levels per database, at most.
+inline constexpr std::size_t kMaxLevels = 1000;
+/// Size of a database text, at most: the most levels with the most objects and hint points fit
+/// in it, and a worker parses it in well under a second.
+inline constexpr std::size_t kMaxDatabaseBytes = std::size_t{16} << 20;
+
+/// One value outside the ranges above.
+struct RangeViolation {
+  int level = 0;      ///< 1-based level number; 0 for the database as a whole
+  std::string field;  ///< the field's path in the record ("allObjects[2].scale.x")
+  std::string message;  ///< the whole finding ("level 3: allObjects[2].scale.x is 1e+30, outside -20 to 20")
+};
+/// The values of one level outside the ranges, at most `limit` of them, in field order.
+std::vector<RangeViolation> checkLevelRanges(const LevelData& level, int levelNumber,
+                                             std::size_t limit = SIZE_MAX);
+/// The level count and every level's values outside the ranges, at most `limit` findings.
+std::vector<RangeViolation> checkDatabaseRanges(const AllLevelData& db, std::size_t limit = SIZE_MAX);
 
 /// The name of an object kind ("rotator"), or "unknown" outside 0 to 13.
 const char* typeOfObjName(int objType);

@@ -52,6 +52,12 @@ ColliderRec* recOf(const b2Fixture* f) {
 constexpr float kMaxFollowMove = 0.5f * b2_maxTranslation;
 constexpr float kMaxFollowTurn = 0.5f * b2_maxRotation;
 
+// Finite and within kMaxBodyCoordinate of the origin (the test also fails for NaN).
+bool inWorld(const Frame& f) {
+  return std::fabs(f.p.x) <= kMaxBodyCoordinate && std::fabs(f.p.y) <= kMaxBodyCoordinate &&
+         std::isfinite(f.angle);
+}
+
 }  // namespace
 
 Frame frameOf(const Affine2& m) {
@@ -212,20 +218,36 @@ void PhysicsWorld::applyPending() {
 void PhysicsWorld::createBody(BodyRec& b) {
   const BodyDef& d = b.rb->def_;
   Frame f = frameOf(b.entity->worldMatrix());
+  if (!inWorld(f)) {
+    // Box2D asserts on such a placement: the body waits at the origin, disabled, until its
+    // entity comes back (syncBody).
+    b.outOfWorld = true;
+    warnOutOfWorld(b);
+    f = Frame{};
+  }
   b2BodyDef bd;
   bd.type = b2_staticBody;
   bd.position = f.p;
   bd.angle = f.angle;
-  bd.gravityScale = d.gravityScale;
+  bd.gravityScale = std::isfinite(d.gravityScale) ? d.gravityScale : 1.0f;
   bd.bullet = d.bullet;
   bd.fixedRotation = d.freezeRotation;
-  bd.linearDamping = d.linearDamping;
-  bd.angularDamping = d.angularDamping;
+  // Box2D asserts on a negative or NaN damping.
+  bd.linearDamping = d.linearDamping >= 0 && std::isfinite(d.linearDamping) ? d.linearDamping : 0.0f;
+  bd.angularDamping = d.angularDamping >= 0 && std::isfinite(d.angularDamping) ? d.angularDamping : 0.0f;
   bd.userData.pointer = reinterpret_cast<std::uintptr_t>(&b);
   b.body = world.CreateBody(&bd);
   b.frame = f;
   b.version = b.entity->transformVersion();
   listAdd(bodies, &b);
+}
+
+void PhysicsWorld::warnOutOfWorld(BodyRec& b) {
+  if (b.warnedOutOfWorld) return;
+  b.warnedOutOfWorld = true;
+  log::warn("Physics: the body of \"" + b.entity->name() +
+            "\" is placed outside the world (beyond 1e5 units or not a number); it is left out "
+            "until it comes back");
 }
 
 void PhysicsWorld::applyBodyState(BodyRec& b) {
@@ -250,7 +272,7 @@ void PhysicsWorld::applyBodyState(BodyRec& b) {
   body->SetBullet(d.bullet);
   body->SetLinearDamping(d.linearDamping);
   body->SetAngularDamping(d.angularDamping);
-  bool enabled = d.simulated && rb.isActiveAndEnabled();
+  bool enabled = d.simulated && rb.isActiveAndEnabled() && !b.outOfWorld;
   if (body->IsEnabled() != enabled) {
     body->SetEnabled(enabled);
     if (enabled && want != b2_staticBody) body->SetAwake(true);
@@ -326,6 +348,9 @@ BodyRec* PhysicsWorld::resolveBody(ColliderRec& c) {
     auto b = std::make_unique<BodyRec>();
     b->entity = c.entity;
     b->frame = frameOf(c.entity->worldMatrix());
+    // Out of the world, the static body stands at the origin: its shapes then lie too far from
+    // it and are left out (ShapeSink) until the collider comes back.
+    if (!inWorld(b->frame)) b->frame = Frame{};
     b->version = c.entity->transformVersion();
     b2BodyDef bd;
     bd.type = b2_staticBody;
@@ -404,10 +429,11 @@ void PhysicsWorld::attach(ColliderRec& c, BodyRec& target, const Affine2& local)
     }
     c.fixtures.push_back(target.body->CreateFixture(&fd));
   }
-  if (sink.degenerate && !c.warned) {
+  if ((sink.degenerate || sink.tooLarge) && !c.warned) {
     c.warned = true;
     log::warn("Physics: a collider of \"" + c.entity->name() +
-              "\" is too small or flat to collide; that part is left out");
+              (sink.tooLarge ? "\" is too large or too far from its body to collide; that part is left out"
+                             : "\" is too small or flat to collide; that part is left out"));
   }
   if (c.body != &target) {
     c.body = &target;
@@ -458,9 +484,17 @@ void PhysicsWorld::syncBody(BodyRec& b) {
   Frame f = frameOf(b.entity->worldMatrix());
   b2Body* body = b.body;
   if (!body) {
-    b.frame = f;
+    if (inWorld(f)) b.frame = f;
     return;
   }
+  bool outside = !inWorld(f);
+  if (outside != b.outOfWorld) {
+    // Disabled (or enabled again) by the batch that follows the sync.
+    b.outOfWorld = outside;
+    if (outside) warnOutOfWorld(b);
+    markBody(&b);
+  }
+  if (outside) return;  // Box2D keeps the last placement it could take
   b2Vec2 cur = body->GetPosition();
   float curAngle = body->GetAngle();
   float turn = angleDelta(f.angle, curAngle);
@@ -492,6 +526,7 @@ void PhysicsWorld::syncCollider(ColliderRec& c) {
   BodyRec* target = resolveBody(c);
   if (target == c.implicitBody.get()) {
     Frame f = frameOf(c.entity->worldMatrix());
+    if (!inWorld(f)) f = Frame{};  // its shapes are left out, see resolveBody
     b2Body* body = target->body;
     if (!nearValue(body->GetPosition().x, f.p.x) || !nearValue(body->GetPosition().y, f.p.y) ||
         std::fabs(angleDelta(f.angle, body->GetAngle())) > 1e-6f)
@@ -602,7 +637,7 @@ void PhysicsWorld::step(Engine& engine, float dt) {
 void PhysicsWorld::writeBack() {
   for (BodyRec* b : bodies) {
     b2Body* body = b->body;
-    if (b->driven || !body->IsAwake() || body->GetType() == b2_staticBody) continue;
+    if (b->driven || b->outOfWorld || !body->IsAwake() || body->GetType() == b2_staticBody) continue;
     const b2Vec2& p = body->GetPosition();
     float a = body->GetAngle();
     bool moved = p.x != b->frame.p.x || p.y != b->frame.p.y;

@@ -94,7 +94,15 @@ Vec2 RigidBody::velocity() {
   return fromB2(rec_->body->GetLinearVelocity());
 }
 
+// Box2D takes a NaN or infinite motion and spreads it to every body it touches.
+static bool finiteMotion(float x, float y, const char* what) {
+  if (std::isfinite(x) && std::isfinite(y)) return true;
+  log::warn(std::string("Physics: a ") + what + " that is not a number was ignored");
+  return false;
+}
+
 void RigidBody::setVelocity(Vec2 v) {
+  if (!finiteMotion(v.x, v.y, "velocity")) return;
   if (def_.freezePosition && def_.type == BodyType::Dynamic) return;
   if (rec_ && rec_->body && !rec_->dirty) {
     rec_->body->SetLinearVelocity(toB2(v));
@@ -110,6 +118,7 @@ float RigidBody::angularVelocity() {
 }
 
 void RigidBody::setAngularVelocity(float degreesPerSecond) {
+  if (!finiteMotion(degreesPerSecond, 0, "turning speed")) return;
   if ((def_.freezePosition && def_.type == BodyType::Dynamic) || def_.freezeRotation) return;
   if (rec_ && rec_->body && !rec_->dirty) {
     rec_->body->SetAngularVelocity(degreesPerSecond * kDegToRad);
@@ -120,6 +129,7 @@ void RigidBody::setAngularVelocity(float degreesPerSecond) {
 }
 
 void RigidBody::addForce(Vec2 force) {
+  if (!finiteMotion(force.x, force.y, "force")) return;
   // Box2D clears forces after every step, which is exactly "during the next step".
   if (rec_ && rec_->body && !rec_->dirty) rec_->body->ApplyForceToCenter(toB2(force), true);
   else pendingForce_ += force;

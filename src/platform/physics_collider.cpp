@@ -21,7 +21,10 @@ float radiusScale(const Affine2& m) {
   return std::max(std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d));
 }
 
-bool finite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+// Finite and within kMaxShapeCoordinate of the body (the test also fails for NaN).
+bool usable(b2Vec2 v) {
+  return std::fabs(v.x) <= detail::kMaxShapeCoordinate && std::fabs(v.y) <= detail::kMaxShapeCoordinate;
+}
 
 float hullArea(const b2Vec2* p, int n) {
   float a = 0;
@@ -62,7 +65,11 @@ void convexHull(const std::vector<b2Vec2>& ps, std::vector<b2Vec2>& out) {
 namespace detail {
 
 void ShapeSink::circle(b2Vec2 centre, float radius) {
-  if (!finite(centre) || !(radius > 1e-6f) || !std::isfinite(radius)) {
+  if (!usable(centre) || !(radius <= kMaxShapeCoordinate)) {
+    tooLarge = true;
+    return;
+  }
+  if (!(radius > 1e-6f)) {
     degenerate = true;
     return;
   }
@@ -75,7 +82,11 @@ void ShapeSink::circle(b2Vec2 centre, float radius) {
 }
 
 void ShapeSink::edge(b2Vec2 a, b2Vec2 b, float radius) {
-  if (!finite(a) || !finite(b) || b2DistanceSquared(a, b) < kWeld * kWeld) {
+  if (!usable(a) || !usable(b)) {
+    tooLarge = true;
+    return;
+  }
+  if (b2DistanceSquared(a, b) < kWeld * kWeld) {
     degenerate = true;
     return;
   }
@@ -84,15 +95,15 @@ void ShapeSink::edge(b2Vec2 a, b2Vec2 b, float radius) {
   p.v[0] = a;
   p.v[1] = b;
   p.n = 2;
-  p.radius = radius > 0 && std::isfinite(radius) ? radius : b2_polygonRadius;
+  p.radius = radius > 0 && radius <= kMaxShapeCoordinate ? radius : b2_polygonRadius;
   pieces.push_back(p);
 }
 
 void ShapeSink::polygon(const b2Vec2* points, int count) {
   scratch_.clear();
   for (int i = 0; i < count; ++i) {
-    if (!finite(points[i])) {
-      degenerate = true;
+    if (!usable(points[i])) {
+      tooLarge = true;
       return;
     }
     bool unique = true;

@@ -43,6 +43,8 @@ struct BodyRec {
   bool massDirty = false;              // the set mass must be applied again
   bool manualMassApplied = false;      // Box2D holds a set mass, not its own
   bool driven = false;                 // kinematic velocity set to follow the transform
+  bool outOfWorld = false;             // placed beyond kMaxBodyCoordinate: kept disabled
+  bool warnedOutOfWorld = false;       // the out-of-world warning was written
   b2Vec2 savedVelocity{0, 0};
   float savedAngularVelocity = 0;
 };
@@ -70,8 +72,15 @@ struct JointRec {
   bool dirty = false;
 };
 
+/// Box2D is handed no body placed further from the origin than this (world units, each axis): its
+/// broad phase sums and areas overflow long before the float range ends.
+inline constexpr float kMaxBodyCoordinate = 1e5f;
+/// Nor a shape corner or radius further than this from its body (world units): a corner of a
+/// shape stretched by 1e30 makes its centroid NaN, and Box2D's time of impact asserts on it.
+inline constexpr float kMaxShapeCoordinate = 1e4f;
+
 /// Collects the Box2D shapes of one collider, in body coordinates, refusing shapes that Box2D
-/// would assert on (flat or tiny polygons).
+/// would assert on (flat or tiny polygons, non-finite or huge ones).
 class ShapeSink {
  public:
   struct Piece {
@@ -90,9 +99,11 @@ class ShapeSink {
   void clear() {
     pieces.clear();
     degenerate = false;
+    tooLarge = false;
   }
   std::vector<Piece> pieces;
-  bool degenerate = false;  // some part was left out as unusable
+  bool degenerate = false;  // some part was left out as too small or flat
+  bool tooLarge = false;    // some part was left out as non-finite or beyond kMaxShapeCoordinate
 
  private:
   std::vector<b2Vec2> scratch_;
@@ -129,6 +140,8 @@ struct PhysicsWorld final : b2ContactListener, b2DestructionListener {
   void applyPending();
   void syncTransforms();
   void syncBody(BodyRec& b);
+  // Writes the out-of-world warning once per body.
+  void warnOutOfWorld(BodyRec& b);
   void syncCollider(ColliderRec& c);
   void createBody(BodyRec& b);
   void applyBodyState(BodyRec& b);
