@@ -149,7 +149,9 @@ Entity* buildSettingsPanel(Engine& e, Entity* canvasRoot, ButtonManager* bm) {
                          if (ButtonManager* b = ref.get()) b->BgmSwitch();
                        });
   label(e, "Note", panel, anchoredRect({0.5f, 0.5f}, {0, 245}, {760, 70}),
-        LabelDef{.text = "Saved on this device", .fontSize = 40, .color = {0.35f, 0.45f, 0.6f, 1}});
+        // A read-only or full store keeps the run's progress in memory only: say so.
+        LabelDef{.text = prefs().isPersistent() ? "Saved on this device" : "Progress cannot be saved", .fontSize = 40,
+                 .color = {0.35f, 0.45f, 0.6f, 1}});
   for (auto [name, where, face, icon, text] :
        {std::tuple{"CloseButton", anchoredRect({0.5f, 0.5f}, {390, -415}, {140, 140}), art::kRoundOrange,
                    art::kIconClose, ""},

@@ -85,7 +85,7 @@ bool moveAside(const fs::path& file) {
 // Whether the file, when present and not empty, starts with SQLite's header. Checked before
 // SQLite sees the file: SQLite would read a stray -wal beside garbage and delete it on close.
 bool hasDatabaseHeader(const fs::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return true;  // missing (a new store) or unreadable (SQLite reports it)
   struct stat st{};
   bool ok = true;
@@ -116,15 +116,54 @@ bool Prefs::open(const fs::path& file) {
   }
   if (result != OpenResult::Ok) {
     closeDb();
+    if (result == OpenResult::Unusable && openReadOnlyCopy(file)) {
+      log::warn(std::string(kPrefsReadOnly) + " (" + file.string() + ")");
+      return false;
+    }
     log::warn(std::string(kPrefsMemoryFallback) + " (" + file.string() + ")");
     openMemory();
   }
   return persistent_;
 }
 
+bool Prefs::openReadOnlyCopy(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return false;
+  // Read-only first (it still sees rows in a WAL left by a crash); a folder where SQLite cannot
+  // even make the WAL's shared-memory file needs the file opened as immutable.
+  const std::string uris[] = {"", std::string("file:") + file.string() + "?immutable=1"};
+  for (const std::string& uri : uris) {
+    sqlite3* src = nullptr;
+    int flags = SQLITE_OPEN_READONLY | (uri.empty() ? 0 : SQLITE_OPEN_URI);
+    int rc = sqlite3_open_v2(uri.empty() ? file.c_str() : uri.c_str(), &src, flags, nullptr);
+    std::string check;
+    if (rc == SQLITE_OK) rc = runSql(src, "PRAGMA quick_check", &check);
+    if (rc == SQLITE_OK && check == "ok" && openMemory()) {
+      bool copied = false;
+      if (sqlite3_backup* b = sqlite3_backup_init(db_, "main", src, "main")) {
+        copied = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        sqlite3_backup_finish(b);
+      }
+      sqlite3_close_v2(src);
+      // The copy must have our table; prepareAll() fails (and the caller starts empty) if not.
+      if (copied && runSql(db_, kSchema) == SQLITE_OK && prepareAll()) return true;
+      closeDb();
+      return false;
+    }
+    sqlite3_close_v2(src);
+  }
+  return false;
+}
+
 Prefs::OpenResult Prefs::openFile(const fs::path& file) {
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  // SQLite would wait on a named pipe for ever; a folder or device is not ours to move aside.
+  auto st = fs::status(file, ec);
+  if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
+    log::error("prefs: the store path is not a regular file");
+    return OpenResult::Unusable;
+  }
   if (!hasDatabaseHeader(file)) {
     log::error("prefs: the store file has no database header");
     return OpenResult::Corrupt;

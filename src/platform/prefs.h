@@ -8,7 +8,10 @@
 // - A store file that is corrupt or not a database is moved aside (with its -wal and -shm) with
 //   a warning, and a fresh store starts in its place. If no file can be used at all, the store
 //   lives in memory for the run, so the game goes on; the same happens when the file stops
-//   accepting writes during a run (its rows are carried over).
+//   accepting writes during a run (its rows are carried over). A file that can be read but not
+//   written at start (read-only, or a full disk) is read into the memory store, so the player's
+//   progress shows although it cannot be saved. Anything but a regular file at the path (a named
+//   pipe) is not opened at all.
 // - Never throws; failures are logged. Calls are serialised by a mutex.
 #pragma once
 
@@ -28,6 +31,10 @@ inline constexpr std::string_view kPrefsCorruptWarning =
 /// Logged when the store has to keep the player state in memory.
 inline constexpr std::string_view kPrefsMemoryFallback =
     "prefs: the store file cannot be used; keeping player state in memory for this run";
+/// Logged when the store file can be read but not written (a read-only file or folder, a full
+/// disk): its rows are read into memory and the run goes on there.
+inline constexpr std::string_view kPrefsReadOnly =
+    "prefs: the store file can be read but not written; progress cannot be saved this run";
 
 /// A store on one SQLite file (or in memory); the game uses the one of prefs().
 class Prefs {
@@ -45,7 +52,8 @@ class Prefs {
   void close();
   /// Whether a store (file or memory) is open.
   bool isOpen() const;
-  /// Whether the open store is backed by its file (false: in memory, or closed).
+  /// Whether the open store is backed by its file (false: in memory, or closed): whether the
+  /// player's progress is saved.
   bool isPersistent() const;
   /// The file given to the last open().
   std::filesystem::path path() const;
@@ -69,6 +77,8 @@ class Prefs {
 
   OpenResult openFile(const std::filesystem::path& file);
   bool openMemory();
+  // The rows of a file that cannot be written, copied into a fresh memory store.
+  bool openReadOnlyCopy(const std::filesystem::path& file);
   bool prepareAll();
   void finalizeAll();
   void closeDb();
