@@ -30,7 +30,7 @@ void buildStartScene(Engine& engine);
 void buildMainMenu(Engine& engine);
 /// The level list.
 void buildLevelMenu(Engine& engine);
-/// The reward panel (a placeholder card until the payout entry exists).
+/// The reward panel: the payout address entry (reward_panel.cpp).
 void buildRewardPanel(Engine& engine);
 /// Registers "Canvas1" and "LevelButton".
 void registerMenuTemplates(Engine& engine);

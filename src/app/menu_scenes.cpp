@@ -1,10 +1,11 @@
 // The menu scenes: the start scene with the persistent objects and the splash, the main menu with
-// its settings panel and overlay, the level list with its button template, and the reward panel.
+// its settings panel and overlay, and the level list with its button template.
 #include <string>
 
 #include "app/game_scenes.h"
 #include "app/menu_art.h"
 #include "app/menu_widgets.h"
+#include "app/online_scenes.h"
 #include "app/share_rate_ui.h"
 #include "level_data/data_handler.h"
 #include "platform/audio.h"
@@ -128,6 +129,8 @@ void buildPersistentObjects(Engine& e) {
   failed->setActive(false);
   popUp->setActive(false);
   popupCanvas->setActive(false);
+
+  buildSocialLogin(e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,9 +152,7 @@ Entity* buildSettingsPanel(Engine& e, Entity* canvasRoot, ButtonManager* bm) {
                          if (ButtonManager* b = ref.get()) b->BgmSwitch();
                        });
   label(e, "Note", panel, anchoredRect({0.5f, 0.5f}, {0, 245}, {760, 70}),
-        // A read-only or full store keeps the run's progress in memory only: say so.
-        LabelDef{.text = prefs().isPersistent() ? "Saved on this device" : "Progress cannot be saved", .fontSize = 40,
-                 .color = {0.35f, 0.45f, 0.6f, 1}});
+        LabelDef{.text = "Saved on this device", .fontSize = 40, .color = {0.35f, 0.45f, 0.6f, 1}});
   for (auto [name, where, face, icon, text] :
        {std::tuple{"CloseButton", anchoredRect({0.5f, 0.5f}, {390, -415}, {140, 140}), art::kRoundOrange,
                    art::kIconClose, ""},
@@ -243,6 +244,8 @@ void buildMainMenu(Engine& e) {
   label(e, "Version", root, bottom({0, 40}, {600, 50}),
         LabelDef{.text = std::string("v").append(device::appVersion()), .fontSize = 34, .color = {0.1f, 0.25f, 0.5f, 0.6f}});
   addMenuRateAndLinks(e, root);
+  addLoginButton(e, root, top({0, 1790}, {440, 120}));
+  addSyncIndicator(e);
   // The settings panel covers the overlay too.
   buildSettingsPanel(e, canvas(e, "SettingsCanvas", 10), bm);
 }
@@ -266,6 +269,7 @@ void buildLevelMenu(Engine& e) {
   counter->levelContainer = container;
 
   ribbon(e, root, top({70, 190}, {720, 170}), "SELECT LEVEL");
+  addSyncIndicator(e);
   button(e, "HomeButton", root, top({-430, 190}, {150, 150}), art::kRoundBlue, art::kIconHome, "", 0,
          [ref = Ref<ButtonManager>(bm)] {
            if (ButtonManager* b = ref.get()) b->Home();
@@ -280,31 +284,6 @@ void buildLevelMenu(Engine& e) {
              if (UnlockAllLevels* u = ref.get()) u->UnlockLevels(0);
            });
   }
-}
-
-void buildRewardPanel(Engine& e) {
-  Entity* root = canvas(e, "RewardCanvas", 0);
-  background(e, root, art::kMenuBackground);
-  auto* bm = e.create("ButtonManager")->add<ButtonManager>();
-  Ref<ButtonManager> ref(bm);
-  Entity* panel = rect(e, "RewardPanel", root, fillParent());
-  picture(e, "Card", panel, anchoredRect({0.5f, 0.5f}, {0, 40}, {880, 1000}), art::kCard)->preserveAspect = false;
-  ribbon(e, panel, anchoredRect({0.5f, 0.5f}, {0, -430}, {780, 175}), "WELL DONE!");
-  for (int i = 0; i < 3; ++i)
-    picture(e, "Star", panel, anchoredRect({0.5f, 0.5f}, {-230.0f + 230 * i, i == 1 ? -230.0f : -190.0f},
-                                           {i == 1 ? 230.0f : 190.0f, i == 1 ? 230.0f : 190.0f}),
-            art::kStarOn);
-  label(e, "Text", panel, anchoredRect({0.5f, 0.5f}, {0, 60}, {760, 260}),
-        LabelDef{.text = "Every level cleared with three stars!\nThe reward form opens here soon.",
-                 .fontSize = 50, .color = kNavy, .bold = true});
-  button(e, "LevelsButton", panel, anchoredRect({0.5f, 0.5f}, {0, 350}, {520, 180}), art::kButtonGreen, "", "LEVELS",
-         72, [ref] {
-           if (ButtonManager* b = ref.get()) b->Play();
-         });
-  button(e, "HomeButton", root, top({-430, 190}, {150, 150}), art::kRoundBlue, art::kIconHome, "", 0,
-         [ref] {
-           if (ButtonManager* b = ref.get()) b->Home();
-         });
 }
 
 void registerMenuTemplates(Engine& engine) {
