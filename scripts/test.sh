@@ -19,6 +19,7 @@ BRIMLET_BUILD_DIR="$root/build-asan" bash "$root/scripts/build.sh" \
   -DBRIMLET_SANITIZE=ON -DBRIMLET_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 1800
+bash "$root/scripts/fuzz.sh" "$root/build-asan"
 
 if "$root/build/brimlet" help 2>/dev/null | grep -q verify-levels; then
   echo "== level verifier"
