@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/sounds.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"

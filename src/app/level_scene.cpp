@@ -6,6 +6,7 @@
 #include "app/level_screen_ui.h"
 #include "app/level_templates.h"
 #include "app/share_rate_ui.h"
+#include "app/sounds.h"
 #include "level_data/level_builder.h"
 #include "platform/audio.h"
 #include "platform/engine.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/art.h"
+#include "app/sounds.h"
 #include "level_data/level_builder.h"
 #include "level_data/level_database.h"
 #include "platform/audio.h"

@@ -7,6 +7,7 @@
 #include "app/menu_widgets.h"
 #include "app/online_scenes.h"
 #include "app/share_rate_ui.h"
+#include "app/sounds.h"
 #include "level_data/data_handler.h"
 #include "platform/audio.h"
 #include "platform/device.h"

@@ -1,5 +1,5 @@
-// Audio: clips of PCM samples, sound sources on entities, and the game's sounds synthesised by our
-// own code (pencil, running water, win arpeggio, music, click).
+// Audio: clips of PCM samples and sound sources on entities. Clips are made from samples computed
+// in code (the synthesiser of synth.h builds them).
 //
 // Backed by SDL_mixer: each playing source holds one mixer channel. Without a sound device (open
 // fails, or `AudioDef::mute`) the subsystem runs muted: every call works and keeps its state, nothing
@@ -152,16 +152,5 @@ class AudioSource : public Component, public AudioSourceDef {
   bool clipLoops_ = false;
   float applied_ = -1;  // the volume the channel was given
 };
-
-/// A soft, scratchy pencil-on-paper noise, looping (mono, about 1 s). Made once, then cached.
-const AudioClip& makePencilSound();
-/// Running water, looping (mono, about 2 s). Made once, then cached.
-const AudioClip& makeWaterSound();
-/// A short bright rising arpeggio (mono, about 1.3 s). Made once, then cached.
-const AudioClip& makeWinSound();
-/// A gentle looping tune (stereo, 24 s). Made once, then cached.
-const AudioClip& makeMusic();
-/// A short soft click for buttons (mono, 40 ms). Made once, then cached.
-const AudioClip& makeClickSound();
 
 }  // namespace brim

@@ -1,125 +1,18 @@
-// The game's sounds, synthesised by our own code. Loops are rendered into a circular buffer (every
-// sound that runs past the end continues at the start) and filtered circularly, so they repeat
-// without a click. A fixed random seed makes every run produce the same samples.
+// The game's own sounds, designed on the platform's synthesiser.
+#include "app/sounds.h"
+
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/synth.h"
 
 namespace brim {
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr float kTwoPi = 6.28318530718f;
-
-// A small, fast generator with a fixed seed (the same sounds every run).
-struct Rng {
-  std::uint32_t s;
-  explicit Rng(std::uint32_t seed) : s(seed ? seed : 1) {}
-  std::uint32_t next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-  /// Uniform in [0, 1).
-  float uniform() { return (next() >> 8) * (1.0f / 16777216.0f); }
-  /// Uniform in [a, b).
-  float range(float a, float b) { return a + (b - a) * uniform(); }
-  /// Uniform in [-1, 1).
-  float noise() { return uniform() * 2 - 1; }
-};
-
-// Sine from a table: the music needs millions of samples at start-up.
-struct SineTable {
-  static constexpr int N = 4096;
-  std::array<float, N + 1> t{};
-  SineTable() {
-    for (int i = 0; i <= N; ++i) t[i] = std::sin(kTwoPi * i / N);
-  }
-  /// sin(2 pi phase), phase in turns.
-  float operator()(float phase) const {
-    phase -= std::floor(phase);
-    float x = phase * N;
-    int i = static_cast<int>(x);
-    float f = x - i;
-    return t[i] + (t[i + 1] - t[i]) * f;
-  }
-};
-
-const SineTable& sine() {
-  static const SineTable table;
-  return table;
-}
-
-float midiHz(int note) { return 440.0f * std::pow(2.0f, (note - 69) / 12.0f); }
-
-// A circular buffer of interleaved float frames.
-struct Loop {
-  int channels;
-  std::size_t frames;
-  std::vector<float> s;
-  Loop(int ch, float seconds)
-      : channels(ch), frames(static_cast<std::size_t>(seconds * kRate)), s(frames * ch, 0.0f) {}
-  /// Adds a mono value at a frame (wrapped), panned -1 (left) .. 1 (right).
-  void add(std::size_t frame, float v, float pan = 0) {
-    std::size_t i = frame % frames;
-    if (channels == 1) {
-      s[i] += v;
-    } else {
-      s[i * 2] += v * std::sqrt(0.5f * (1 - pan));
-      s[i * 2 + 1] += v * std::sqrt(0.5f * (1 + pan));
-    }
-  }
-};
-
-// One-pole low-pass over a circular buffer of one channel: two passes so the state at the start
-// equals the state at the end.
-void lowPassCircular(std::vector<float>& x, float cutoffHz) {
-  float a = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate);
-  float y = 0;
-  for (int pass = 0; pass < 2; ++pass)
-    for (float& v : x) {
-      y += a * (v - y);
-      if (pass == 1) v = y;
-    }
-}
-
-// A struck tone: harmonics with their weights, a short attack and an exponential decay.
-void tone(Loop& out, float start, float hz, float amp, float decay, float length, float pan,
-          std::initializer_list<float> harmonics, float attack = 0.006f) {
-  const SineTable& sn = sine();
-  auto first = static_cast<std::size_t>(start * kRate);
-  auto n = static_cast<std::size_t>(length * kRate);
-  for (std::size_t i = 0; i < n; ++i) {
-    float t = static_cast<float>(i) / kRate;
-    float env = std::min(1.0f, t / attack) * std::exp(-t / decay);
-    // A soft end keeps the cut inaudible.
-    float tail = length - t;
-    if (tail < 0.02f) env *= tail / 0.02f;
-    float v = 0;
-    int k = 1;
-    for (float w : harmonics) {
-      v += w * sn(hz * k * t);
-      ++k;
-    }
-    out.add(first + i, v * amp * env, pan);
-  }
-}
-
-AudioClip finish(const Loop& l, float peak, const char* name) {
-  float m = 1e-6f;
-  for (float v : l.s) m = std::max(m, std::fabs(v));
-  float g = peak / m;
-  std::vector<std::int16_t> pcm(l.s.size());
-  for (std::size_t i = 0; i < l.s.size(); ++i)
-    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(l.s[i] * g, -1.0f, 1.0f) * 32767.0f));
-  return AudioClip::fromSamples(std::move(pcm), l.channels, kRate, name);
-}
+using namespace synth;
 
 AudioClip synthPencil() {
   Loop l(1, 1.0f);
