@@ -107,17 +107,18 @@ TEST_F(ProgressCommands, HintWithoutHintsOrCoinsAsksForAVideo) {
   playLevel(1);  // fresh store: 50 coins, no hints
   EXPECT_EQ(badge(), 2);
   {
-    // No ad facade yet: nothing is granted, and the log says so.
+    // No ad facade connected: nothing is granted, and the log says so.
+    progress_hooks::showRewardedVideo = nullptr;
     log::Capture log;
     tap(hud("HintButton"));
-    EXPECT_TRUE(log.has(ad_stub::kNoRewardedVideoLog));
+    EXPECT_TRUE(log.has(progress_hooks::kNoRewardedVideoLog));
     EXPECT_FALSE(hintsShown());
     EXPECT_EQ(commands()->hintState(), 0);
     EXPECT_EQ(DataHandler::Data->previousHintLevel, 0);
   }
   // A provider that reports the reward as earned: the hint is shown and granted, free of charge.
   int asked = 0;
-  ad_stub::rewardedVideoProvider = [&](std::function<void()> onWatched) {
+  progress_hooks::showRewardedVideo = [&](std::function<void()> onWatched) {
     ++asked;
     onWatched();
   };
@@ -153,7 +154,7 @@ TEST_F(ProgressCommands, AnEmptyHintLineIsNeitherSoldNorOffered) {
     d->currentLevel = 2;
     load(scenes::kLevelIndex);
     int asked = 0;
-    ad_stub::rewardedVideoProvider = [&](std::function<void()> onWatched) {
+    progress_hooks::showRewardedVideo = [&](std::function<void()> onWatched) {
       ++asked;
       onWatched();
     };
@@ -166,7 +167,7 @@ TEST_F(ProgressCommands, AnEmptyHintLineIsNeitherSoldNorOffered) {
     EXPECT_EQ(prefs().getInt(keys::Coins), c.coins);
     EXPECT_EQ(commands()->hintState(), 0);
     EXPECT_EQ(d->previousHintLevel, 0);
-    ad_stub::rewardedVideoProvider = nullptr;
+    progress_hooks::showRewardedVideo = nullptr;
   }
   // The level before it, with its line, still sells one.
   DataHandler* d = DataHandler::Data;

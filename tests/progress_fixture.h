@@ -17,14 +17,15 @@
 #include "level_data/level_database.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/ads.h"
 #include "platform/input.h"
 #include "platform/loop.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
-#include "progress/ad_stub.h"
 #include "progress/progress_hooks.h"
 #include "progress/scenes.h"
+#include "scripted_ads.h"
 #include "tools/headless.h"
 
 namespace brim::test {
@@ -47,16 +48,22 @@ class GameFixture : public testing::Test {
   void SetUp() override {
     folders_.emplace("brim-menus");
     ASSERT_TRUE(folders_->ok());
+    // Ads come from a network the test scripts: nothing loads unless the test says so.
+    auto network = std::make_unique<ScriptedAdNetwork>();
+    ads_ = network.get();
+    ads::setNetwork(std::move(network));
     newEngine();
   }
 
   void TearDown() override {
     runner_.reset();
     engine_.reset();
-    ad_stub::rewardedVideoProvider = nullptr;
+    progress_hooks::showRewardedVideo = nullptr;
     progress_hooks::levelStarted = nullptr;
     progress_hooks::openPrizeWheel = nullptr;
     folders_.reset();
+    ads::setNetwork(nullptr);
+    ads_ = nullptr;
   }
 
   /// A new engine with every scene registered (the old one, if any, is shut down first): what a
@@ -117,11 +124,14 @@ class GameFixture : public testing::Test {
 
   Engine& engine() { return *engine_; }
   Runner& run() { return *runner_; }
+  /// The scripted ad network the game's ads come from.
+  ScriptedAdNetwork& adNetwork() { return *ads_; }
 
  private:
   std::optional<PrivateGameFolders> folders_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Runner> runner_;
+  ScriptedAdNetwork* ads_ = nullptr;
 };
 
 }  // namespace brim::test

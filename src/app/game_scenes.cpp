@@ -2,6 +2,7 @@
 
 #include "app/level_scene.h"
 #include "app/menu_art.h"
+#include "app/rewards_ads.h"
 #include "app/online_scenes.h"
 #include "platform/engine.h"
 #include "progress/button_manager.h"
@@ -18,6 +19,7 @@ void registerGameScenes(Engine& engine) {
   engine.registerScene(scenes::kLevelMenu, scenes::kLevelMenuIndex, buildLevelMenu);
   engine.registerScene(scenes::kRewardPanel, scenes::kRewardPanelIndex, buildRewardPanel);
   connectLevelScreenHooks();
+  connectRewardsAndAds();
   connectOnlineHooks();
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/rewards_ads.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "progress/button_manager.h"
@@ -39,6 +40,7 @@ void addLevelScreenButtons(Engine& engine, Entity* canvas) {
     refs->hintButton = hint->get<Button>();
   }
   if (Entity* title = canvas->findChild("LevelText")) title->add<LevelTextSet>();
+  addLevelCompleteFreeSpin(engine, canvas);
 }
 
 }  // namespace brim

@@ -1,10 +1,12 @@
 // The menu scenes: the start scene with the persistent objects and the splash, the main menu with
 // its settings panel and overlay, and the level list with its button template.
+#include <optional>
 #include <string>
 
 #include "app/game_scenes.h"
 #include "app/menu_art.h"
 #include "app/menu_widgets.h"
+#include "app/rewards_ads.h"
 #include "app/online_scenes.h"
 #include "app/share_rate_ui.h"
 #include "app/sounds.h"
@@ -15,7 +17,6 @@
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
-#include "progress/ad_stub.h"
 #include "progress/button_manager.h"
 #include "state/keys.h"
 #include "progress/level_select.h"
@@ -32,16 +33,21 @@ namespace art = menu_art;
 // Music volume the scene gives the music player before any ad changes it.
 constexpr float kMusicStartVolume = 0.6f;
 
-// Shows an integer key of the player state in the label on its entity when it starts.
+// Shows an integer key of the player state in the label on its entity.
 class BalanceLabel : public Component {
  public:
   explicit BalanceLabel(std::string key) : key_(std::move(key)) {}
-  void start() override {
-    if (auto* l = entity().get<Label>()) l->setText(std::to_string(prefs().getInt(key_)));
+  // Every frame, so a prize or a bought hint shows at once.
+  void update() override {
+    int value = prefs().getInt(key_);
+    if (value == shown_) return;
+    shown_ = value;
+    if (auto* l = entity().get<Label>()) l->setText(std::to_string(value));
   }
 
  private:
   std::string key_;
+  std::optional<int> shown_;
 };
 
 // Opens the main menu once the splash has been seen.
@@ -52,11 +58,10 @@ class SplashFlow : public Component {
   }
 };
 
-// The free-spin button: the prize wheel needs a rewarded video when the day's free spin is used.
+// The free-spin button opens the prize wheel (free, or for a rewarded video when the day's free
+// spin is used).
 void freeSpin() {
-  ad_stub::requestRewardedVideo([] {
-    if (progress_hooks::openPrizeWheel) progress_hooks::openPrizeWheel();
-  });
+  if (progress_hooks::openPrizeWheel) progress_hooks::openPrizeWheel();
 }
 
 // The title "Brimlet" in the game's logo style.
@@ -130,6 +135,7 @@ void buildPersistentObjects(Engine& e) {
   failed->setActive(false);
   popUp->setActive(false);
   popupCanvas->setActive(false);
+  buildAdObjects(e);
 
   buildSocialLogin(e);
 }
@@ -247,6 +253,7 @@ void buildMainMenu(Engine& e) {
   addMenuRateAndLinks(e, root);
   addLoginButton(e, root, top({0, 1790}, {440, 120}));
   addSyncIndicator(e);
+  addMainMenuRewards(e);
   // The settings panel covers the overlay too.
   buildSettingsPanel(e, canvas(e, "SettingsCanvas", 10), bm);
 }

@@ -30,6 +30,11 @@ std::optional<std::string> invalid(const Settings& s) {
   if (!(std::isfinite(s.frameRate) && s.frameRate >= 1 && s.frameRate <= 1000)) {
     return "frameRate must be between 1 and 1000";
   }
+  auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+  if (!within(s.adLoadDelay, 0, 60)) return "adLoadDelay must be between 0 and 60";
+  if (!within(s.adFillRate, 0, 1)) return "adFillRate must be between 0 and 1";
+  if (!within(s.adVideoSeconds, 0, 120)) return "adVideoSeconds must be between 0 and 120";
+  if (!within(s.adCloseSeconds, 0, 60)) return "adCloseSeconds must be between 0 and 60";
   // An address goes to libcurl and the browser as a C string, which a NUL would cut short,
   // silently sending the request somewhere else.
   for (auto [name, value] : {std::pair{"gameServiceUrl", &s.gameServiceUrl},

@@ -36,6 +36,16 @@ struct Settings {
   bool developerTools = false;
   /// Frames per second the loop aims at (1 to 1000).
   float frameRate = 60;
+  /// Seconds an ad of the desktop ad network takes to load (0 to 60).
+  float adLoadDelay = 1;
+  /// Share of ad loads that fill, 0 to 1 (0: every load fails).
+  float adFillRate = 1;
+  /// The reason an unfilled ad load reports.
+  std::string adFailureMessage = "No fill";
+  /// Seconds a rewarded video plays before it earns its reward (0 to 120).
+  float adVideoSeconds = 5;
+  /// Seconds before an interstitial offers its close control (0 to 60).
+  float adCloseSeconds = 3;
 
   /// Lists the settings for the JSON reader, in file order.
   template <class V>
@@ -48,6 +58,11 @@ struct Settings {
     v("termsOfServiceUrl", termsOfServiceUrl);
     v("developerTools", developerTools);
     v("frameRate", frameRate);
+    v("adLoadDelay", adLoadDelay);
+    v("adFillRate", adFillRate);
+    v("adFailureMessage", adFailureMessage);
+    v("adVideoSeconds", adVideoSeconds);
+    v("adCloseSeconds", adCloseSeconds);
   }
 };
 

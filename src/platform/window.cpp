@@ -12,6 +12,7 @@
 
 #include "platform/backend/sdl_backend.h"
 #include "platform/input.h"
+#include "platform/lifecycle.h"
 #include "platform/log.h"
 #include "platform/render.h"
 
@@ -129,6 +130,9 @@ void Window::pollEvents(Engine& engine) {
       case SDL_QUIT: engine.quit(); break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) engine.quit();
+        // Minimising sends the game to the background; restoring brings it back.
+        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) lifecycle::notifyPause(true);
+        if (ev.window.event == SDL_WINDOWEVENT_RESTORED) lifecycle::notifyPause(false);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

@@ -11,7 +11,7 @@
 #include "play/game_manager.h"
 #include "play/glass.h"
 #include "play/play_hooks.h"
-#include "progress/ad_stub.h"
+#include "progress/progress_hooks.h"
 #include "state/keys.h"
 #include "progress/scenes.h"
 
@@ -142,7 +142,7 @@ void ButtonManager::Hint() {
     grantHint();
     return;
   }
-  ad_stub::requestRewardedVideo([self = Ref<ButtonManager>(this)] {
+  progress_hooks::requestRewardedVideo([self = Ref<ButtonManager>(this)] {
     // The video may end after the level scene was left: then there is nothing to show.
     if (ButtonManager* bm = self.get()) {
       showHints();

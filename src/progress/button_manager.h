@@ -43,6 +43,14 @@ class ButtonManager : public Component {
   Ref<Entity> SFXText;
   /// The music label, filled by Settings and BgmSwitch.
   Ref<Entity> BGMText;
+  /// The prize wheel's panel.
+  Ref<Entity> FreeSpinPanel;
+  /// The wheel panel's spin button.
+  Ref<Entity> SpinButton;
+  /// The wheel panel's spin-again button.
+  Ref<Entity> SpinAgain;
+  /// The wheel panel's message text.
+  Ref<Entity> ShowText;
 
   /// Starts the overlay task, then makes the starting grant.
   void start() override;
@@ -65,6 +73,14 @@ class ButtonManager : public Component {
   void SfxSwitch();
   /// Toggles the music and applies it to the music player.
   void BgmSwitch();
+  /// Opens the wheel panel: free while "FirstOpen" is set, else for a rewarded video.
+  void FreeSpinPanelOpener();
+  /// Spins the wheel (the spin button hides, so one press is one spin) and uses the free spin.
+  void ClickFreeSpin();
+  /// Hides the wheel panel.
+  void CloseFreeSpinPanel();
+  /// One more spin for a rewarded video: the spin button comes back.
+  void spinAgain();
 
   /// 1 once a hint was granted through this instance.
   int hintState() const { return state; }
