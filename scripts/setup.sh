@@ -17,8 +17,9 @@ packages=(
   fonts-dejavu-core
   xdg-utils
 )
-# Optional helpers for looking at the game with no display (screenshots under a virtual X server).
-if [ "${BRIMLET_WITH_XVFB:-0}" = "1" ]; then packages+=(xvfb xauth); fi
+# Optional helpers for looking at the game with no display (screenshots under a virtual X server,
+# clicks and typing with xdotool).
+if [ "${BRIMLET_WITH_XVFB:-0}" = "1" ]; then packages+=(xvfb xauth xdotool imagemagick); fi
 
 missing=()
 for p in "${packages[@]}"; do
