@@ -4,6 +4,7 @@
 
 #include "app/art.h"
 #include "app/sounds.h"
+#include "app/tutorial_hand.h"
 #include "level_data/level_builder.h"
 #include "level_data/level_database.h"
 #include "platform/audio.h"
@@ -342,26 +343,24 @@ Entity* buildHint(Engine& eng) {
   return e;
 }
 
-// Level 1's tutorial: a hand that draws to and fro across the middle of the view.
+// Level 1's tutorial: a hand that draws the level's hint line, leaving a faint trace behind it.
 Entity* buildAnimation(Engine& eng) {
   Entity* e = eng.create(kAnimationTemplateName);
-  e->setPosition({0, -0.6f, 0});
   Entity* trace = eng.create("Trace", e);
   Color c{0.16f, 0.17f, 0.22f, 0.35f};
-  trace->add<LineRenderer>(LineDef{.points = {{-1.2f, 0, 0}, {1.2f, 0, 0}},
-                                   .useWorldSpace = false,
-                                   .startWidth = 0.05f,
-                                   .endWidth = 0.05f,
-                                   .startColor = c,
-                                   .endColor = c,
-                                   .capVertices = 8,
-                                   .sortingOrder = kOrderHint});
+  auto* line = trace->add<LineRenderer>(LineDef{.useWorldSpace = true,
+                                                .startWidth = 0.05f,
+                                                .endWidth = 0.05f,
+                                                .startColor = c,
+                                                .endColor = c,
+                                                .capVertices = 8,
+                                                .sortingOrder = kOrderHint});
   Entity* handEntity = eng.create("Hand", e);
   handEntity->add<SpriteRenderer>(
       SpriteDef{.texture = art::hand(), .size = {0.7f, 0.7f}, .pivot = {0.3f, 0.88f}, .sortingOrder = 30});
-  auto* move = handEntity->add<TrignometricMovement>();
-  move->Distance = {1.2f, 0, 0};
-  move->MovementFrequency = {2.0f, 0, 0};
+  auto* tutorial = e->add<TutorialHand>();
+  tutorial->hand = handEntity;
+  tutorial->trace = line;
   e->setActive(false);
   return e;
 }
