@@ -5,10 +5,13 @@
 
 #include "app/demo.h"
 #include "tools/export_levels.h"
+#include "tools/gif_frames.h"
 #include "tools/level_tools.h"
 #include "tools/play_level.h"
 #include "tools/render_levels.h"
+#include "tools/signals.h"
 #include "tools/screenshot.h"
+#include "tools/solve_levels.h"
 #include "tools/verify_levels.h"
 
 namespace brim {
@@ -38,7 +41,8 @@ cli::Command demoCommand() {
 const std::vector<cli::Command>& commands() {
   static const std::vector<cli::Command> list = {
       levelsCommand(),       playLevelCommand(),    verifyLevelsCommand(), exportLevelsCommand(),
-      renderLevelsCommand(), screenshotCommand(),   demoCommand(),
+      renderLevelsCommand(), screenshotCommand(),   demoCommand(),         gifFramesCommand(),
+      solveLevelsCommand(),
   };
   return list;
 }
@@ -78,7 +82,10 @@ int runBrimlet(const std::vector<std::string>& args) {
       return cli::kUsageError;
     }
     for (auto& [sub, action] : actions)
-      if (sub->parsed()) return action();
+      if (sub->parsed()) {
+        tool_signals::install();  // Ctrl-C and SIGTERM end a tool cleanly; the game keeps SDL's quit
+        return action();
+      }
     return app::runGame(*game);
   });
 }
