@@ -282,6 +282,26 @@ TEST_F(ShareRate, TheDialogKeepsTheStrokeFromTheGameUntilItIsAnswered) {
   run().frame();
 }
 
+TEST_F(ShareRate, EscapeClosesTheDialogOpenedLastWithoutAnAnswer) {
+  startLevel(10);
+  ASSERT_NE(named("RateDialog"), nullptr);
+  engine().findComponent<ShareLevel>()->ShareImage();
+  run().frame();
+  ASSERT_NE(named("ShareSheet"), nullptr);
+  log::Capture capture;
+  input().pressKey(static_cast<int>(Key::Escape));
+  run().frame();
+  EXPECT_EQ(named("ShareSheet"), nullptr) << "the sheet, opened last, closes first";
+  EXPECT_NE(named("RateDialog"), nullptr) << "one press closes one dialog";
+  input().pressKey(static_cast<int>(Key::Escape));
+  run().frame();
+  EXPECT_EQ(named("RateDialog"), nullptr);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(started.empty());
+  EXPECT_FALSE(capture.contains("Button pressed")) << "a dismissed prompt has no answer";
+  EXPECT_EQ(prefs().getInt(keys::RateUsOneTime), 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The desktop share sheet
 

@@ -1,8 +1,11 @@
 #include "platform/desktop_dialog.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 
 namespace brim {
@@ -12,13 +15,37 @@ namespace {
 constexpr float kCardWidth = 900;
 constexpr float kPadding = 60;
 constexpr float kTitleHeight = 110;
-constexpr float kMessageHeight = 190;
+constexpr float kMessageHeight = 230;
 constexpr float kPictureHeight = 620;
 constexpr float kButtonHeight = 130;
 constexpr float kButtonGap = 30;
 const Color kCardColor{0.98f, 0.98f, 1, 1};
 const Color kTitleColor{0.10f, 0.22f, 0.45f, 1};
 const Color kTextColor{0.25f, 0.30f, 0.40f, 1};
+
+// Escape closes the dialog opened last, without an answer, as a phone's back key dismisses a
+// dialog; one press closes one dialog.
+class EscapeCloses final : public Component {
+ public:
+  explicit EscapeCloses(std::uint64_t order) : order_(order) {}
+  void update() override {
+    if (!input().keyDown(Key::Escape) || handledFrame() == frameCount() || !topmost()) return;
+    handledFrame() = frameCount();
+    engine().destroy(&entity());
+  }
+
+ private:
+  static std::uint64_t& handledFrame() {
+    static std::uint64_t frame = ~std::uint64_t{0};
+    return frame;
+  }
+  bool topmost() const {
+    for (EscapeCloses* other : engine().findComponents<EscapeCloses>())
+      if (other->entity().alive() && other->order_ > order_) return false;
+    return true;
+  }
+  std::uint64_t order_;
+};
 
 Entity* rectChild(Engine& e, const std::string& name, Entity* parent, RectTransformDef def) {
   Entity* x = e.create(name, parent);
@@ -29,8 +56,10 @@ Entity* rectChild(Engine& e, const std::string& name, Entity* parent, RectTransf
 }  // namespace
 
 Entity* openDialog(Engine& e, const DialogDef& def) {
+  static std::uint64_t opened = 0;
   Entity* root = e.create(def.name);
   root->add<Canvas>(CanvasDef{.sortingOrder = kDialogCanvasOrder});
+  root->add<EscapeCloses>(++opened);
   rectChild(e, "Dim", root, fillParent())
       ->add<Image>(ImageDef{.color = {0.02f, 0.06f, 0.16f, 0.6f}, .raycastTarget = true});
 
@@ -45,14 +74,14 @@ Entity* openDialog(Engine& e, const DialogDef& def) {
 
   float y = kPadding;
   auto row = [&](float h) {
-    RectTransformDef r = anchoredRect({0.5f, 0}, {0, y + h / 2}, {kCardWidth - 2 * kPadding, h});
+    RectTransformDef r = anchoredRect({0.5f, 0}, {0, y}, {kCardWidth - 2 * kPadding, h});  // pivot: top centre
     y += h;
     return r;
   };
   rectChild(e, "Title", card, row(kTitleHeight))
-      ->add<Label>(LabelDef{.text = def.title, .fontSize = 66, .color = kTitleColor, .bold = true});
+      ->add<Label>(LabelDef{.text = def.title, .fontSize = 56, .color = kTitleColor, .bold = true});
   rectChild(e, "Message", card, row(kMessageHeight))
-      ->add<Label>(LabelDef{.text = def.message, .fontSize = 42, .color = kTextColor});
+      ->add<Label>(LabelDef{.text = def.message, .fontSize = 38, .color = kTextColor});
   if (picture) {
     rectChild(e, "Picture", card, row(kPictureHeight))
         ->add<Image>(ImageDef{.texture = def.picture, .preserveAspect = true});

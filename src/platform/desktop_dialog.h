@@ -3,7 +3,8 @@
 // sheet) show themselves with it when there is no native form.
 //
 // Notes: the dialog belongs to the scene it was opened in and goes with it. Its dim layer keeps
-// touches from the game while it is open. A button click closes the dialog, then runs its action.
+// touches from the game while it is open. A button click closes the dialog, then runs its action;
+// Escape closes the dialog opened last without running any.
 #pragma once
 
 #include <functional>
