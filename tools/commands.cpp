@@ -9,9 +9,7 @@
 #include "tools/level_tools.h"
 #include "tools/play_level.h"
 #include "tools/render_levels.h"
-#include "tools/signals.h"
 #include "tools/screenshot.h"
-#include "tools/solve_levels.h"
 #include "tools/verify_levels.h"
 
 namespace brim {
@@ -42,7 +40,6 @@ const std::vector<cli::Command>& commands() {
   static const std::vector<cli::Command> list = {
       levelsCommand(),       playLevelCommand(),    verifyLevelsCommand(), exportLevelsCommand(),
       renderLevelsCommand(), screenshotCommand(),   demoCommand(),         gifFramesCommand(),
-      solveLevelsCommand(),
   };
   return list;
 }
@@ -82,10 +79,7 @@ int runBrimlet(const std::vector<std::string>& args) {
       return cli::kUsageError;
     }
     for (auto& [sub, action] : actions)
-      if (sub->parsed()) {
-        tool_signals::install();  // Ctrl-C and SIGTERM end a tool cleanly; the game keeps SDL's quit
-        return action();
-      }
+      if (sub->parsed()) return action();
     return app::runGame(*game);
   });
 }
