@@ -4,6 +4,7 @@
 #include "app/menu_art.h"
 #include "app/rewards_ads.h"
 #include "app/online_scenes.h"
+#include "app/promotion_ui.h"
 #include "platform/engine.h"
 #include "progress/button_manager.h"
 #include "progress/scenes.h"
@@ -20,6 +21,7 @@ void registerGameScenes(Engine& engine) {
   engine.registerScene(scenes::kRewardPanel, scenes::kRewardPanelIndex, buildRewardPanel);
   connectLevelScreenHooks();
   connectRewardsAndAds();
+  connectPromotion();
   connectOnlineHooks();
 }
 

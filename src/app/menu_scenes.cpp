@@ -8,6 +8,7 @@
 #include "app/menu_widgets.h"
 #include "app/rewards_ads.h"
 #include "app/online_scenes.h"
+#include "app/promotion_ui.h"
 #include "app/share_rate_ui.h"
 #include "app/sounds.h"
 #include "level_data/data_handler.h"
@@ -138,6 +139,7 @@ void buildPersistentObjects(Engine& e) {
   buildAdObjects(e);
 
   buildSocialLogin(e);
+  addPromotionObjects(e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -254,6 +256,7 @@ void buildMainMenu(Engine& e) {
   addLoginButton(e, root, top({0, 1790}, {440, 120}));
   addSyncIndicator(e);
   addMainMenuRewards(e);
+  addPromotionPopup(e);
   // The settings panel covers the overlay too.
   buildSettingsPanel(e, canvas(e, "SettingsCanvas", 10), bm);
 }
