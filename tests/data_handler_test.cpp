@@ -31,6 +31,7 @@
 #include "platform/settings.h"
 #include "state/keys.h"
 #include "fuzz/corpus.h"
+#include "stall_server.h"
 #include "temp_folder.h"
 
 using namespace brim;
@@ -301,6 +302,44 @@ TEST_F(DataHandlerTest, FailedDownloadChangesNothing) {
   EXPECT_EQ(service.hits(kRewardCheckPath), 0);
   EXPECT_FALSE(h->IsLimitedRewardAvailable);
   EXPECT_EQ(unlockedCount(), 0);
+}
+
+// A service that accepts and then never answers (the version request, or the database download
+// after a new version was announced) no longer leaves the check pending: the stalled transfer
+// ends with its log line and nothing changes.
+TEST_F(DataHandlerTest, StalledServiceEndsTheCheckAndChangesNothing) {
+  const HttpLimits saved = HttpClient::shared().limits();
+  HttpClient::shared().setLimits({.connectSeconds = 15, .stallBytesPerSecond = 1, .stallSeconds = 1});
+  for (bool versionAnswered : {false, true}) {
+    SCOPED_TRACE(versionAnswered ? "the download stalls" : "the version request stalls");
+    std::map<std::string, std::string> replies;
+    if (versionAnswered) replies[kVersionPath] = "v9";
+    test::StallServer silent(replies);
+    log::Capture capture;
+    setServiceUrl(silent.url());
+    DataHandler* h = addHolder();
+    h->urlCheck = silent.url() + kRewardCheckPath;
+    const std::string stalledPath = versionAnswered ? kDatabasePath : kVersionPath;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!capture.has(std::string(kHttpStalledLog) + silent.url() + stalledPath) &&
+           std::chrono::steady_clock::now() < deadline) {
+      runner_->frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    runner_->frames(3);
+    EXPECT_TRUE(capture.has(std::string(kHttpStalledLog) + silent.url() + stalledPath));
+    EXPECT_TRUE(capture.contains("Transfer stalled"));  // the holder's own line with the error
+    EXPECT_FALSE(h->downloadPending());
+    EXPECT_EQ(HttpClient::shared().active(), 0u);
+    EXPECT_EQ(silent.accepted(), versionAnswered ? 2 : 1);
+    EXPECT_EQ(h->jsonStr, builtIn_);
+    EXPECT_EQ(h->maxLevel, builtInLevels_);
+    EXPECT_FALSE(fs::exists(savedPath()));
+    EXPECT_FALSE(prefs().hasKey(keys::JsonVersionNo));
+    EXPECT_FALSE(h->IsLimitedRewardAvailable);
+    newEngine();
+  }
+  HttpClient::shared().setLimits(saved);
 }
 
 TEST_F(DataHandlerTest, BrokenDownloadIsRefusedAndTriedAgainLater) {

@@ -20,6 +20,8 @@
 
 #include "platform/device.h"
 #include "platform/http.h"
+#include "platform/log.h"
+#include "stall_server.h"
 
 namespace {
 
@@ -81,6 +83,17 @@ class HttpTest : public testing::Test {
       ++slowArrived_;
       released_.wait_for(lock, std::chrono::seconds(20), [this] { return release_; });
       res.set_content("late", "text/plain");
+    });
+    // Eight bytes, one every 250 ms: slow, but never still for a second.
+    server_.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= 8) {
+          sink.done();
+          return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        return sink.write("x", 1);
+      });
     });
     // One request per connection: the server would otherwise hold the client's idle
     // connections open for seconds after the test, and stop() waits for them.
@@ -290,6 +303,38 @@ TEST_F(HttpTest, AbortStopsARunningRequest) {
   finished.abort();  // too late: the reply stays
   EXPECT_FALSE(finished.failed());
   EXPECT_EQ(finished.text(), "hello, world\n");
+}
+
+// A server that accepts the connection and never answers is cut off once nothing has arrived for
+// the stall time, with the fixed log line (the address without its query); a slow transfer that
+// keeps moving is not.
+TEST_F(HttpTest, StalledTransferIsStoppedAndLogged) {
+  const brim::HttpLimits saved = HttpClient::shared().limits();
+  EXPECT_EQ(saved.stallBytesPerSecond, 1);
+  EXPECT_EQ(saved.stallSeconds, 30);
+  HttpClient::shared().setLimits({.connectSeconds = 15, .stallBytesPerSecond = 1, .stallSeconds = 1});
+  brim::test::StallServer silent;
+  {
+    brim::log::Capture capture;
+    HttpRequest r = brim::httpGet(silent.url() + "/version.php?token=private");
+    ASSERT_TRUE(finish(r));
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(r.status(), 0);
+    EXPECT_EQ(r.text(), "");
+    EXPECT_EQ(r.error().rfind("Transfer stalled", 0), 0u) << r.error();
+    EXPECT_EQ(silent.accepted(), 1);
+    EXPECT_EQ(HttpClient::shared().active(), 0u);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].level, brim::log::Level::Warning);
+    EXPECT_EQ(capture.lines()[0].text, std::string(brim::kHttpStalledLog) + silent.url() + "/version.php");
+  }
+
+  HttpClient::shared().setLimits({.connectSeconds = 15, .stallBytesPerSecond = 1, .stallSeconds = 2});
+  HttpRequest slow = brim::httpGet(url("/trickle"));
+  ASSERT_TRUE(finish(slow));
+  EXPECT_FALSE(slow.failed()) << slow.error();
+  EXPECT_EQ(slow.text(), "xxxxxxxx");
+  HttpClient::shared().setLimits(saved);
 }
 
 // A self-signed certificate for 127.0.0.1, made fresh for the test.

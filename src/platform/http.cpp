@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/log.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
@@ -109,10 +111,14 @@ bool encodeForm(CURL* easy, const std::vector<std::pair<std::string, std::string
   return true;
 }
 
+// The address as it may be logged: without its query or fragment, which may carry values.
+std::string loggableUrl(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
 }  // namespace
 
 struct HttpClient::Impl {
   CURLM* multi = nullptr;
+  HttpLimits limits;
   std::vector<std::shared_ptr<HttpState>> active;
 
   // Ends a running transfer: detaches it from curl and drops the client's reference.
@@ -217,7 +223,12 @@ HttpRequest HttpClient::start(std::string url,
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 15L);
+  const HttpLimits& limits = impl_->limits;
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, std::max(1L, limits.connectSeconds));
+  // Ends a transfer that moves slower than the limit for that long, also one whose server
+  // accepted the connection and never answers.
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, limits.stallBytesPerSecond));
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.stallSeconds));
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
   if (form) {
@@ -250,8 +261,15 @@ void HttpClient::poll() {
     if (!s) continue;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &s->status);
     if (result != CURLE_OK) {
+      curl_off_t connected = 0;
+      curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
       if (s->tooLarge) {
         fail(*s, "Reply too large");
+      } else if (result == CURLE_OPERATION_TIMEDOUT &&
+                 (connected > 0 || std::string_view(s->errorBuffer).find("too slow") != std::string_view::npos)) {
+        // Connected, then too slow for too long: the low-speed limit ended it.
+        log::warn(kHttpStalledLog + loggableUrl(s->url));
+        fail(*s, "Transfer stalled: " + std::string(s->errorBuffer[0] ? s->errorBuffer : "too slow for too long"));
       } else {
         fail(*s, s->errorBuffer[0] ? std::string(s->errorBuffer) : curl_easy_strerror(result));
       }
@@ -265,6 +283,10 @@ void HttpClient::poll() {
 }
 
 std::size_t HttpClient::active() const { return impl_->active.size(); }
+
+void HttpClient::setLimits(const HttpLimits& limits) { impl_->limits = limits; }
+
+const HttpLimits& HttpClient::limits() const { return impl_->limits; }
 
 void HttpClient::abortAll() {
   auto running = impl_->active;  // abort() edits the list

@@ -6,7 +6,9 @@
 //
 // Backed by libcurl's multi interface. TLS certificates and host names are always verified.
 // Only http:// and https:// addresses are accepted, also for redirects (at most 5 are followed).
-// Connecting may take at most 15 s; there is no limit on the whole transfer. Every request
+// Connecting may take at most 15 s, and a transfer that stalls (below 1 byte/s for 30 s, also
+// while waiting for the reply) is stopped and fails ("Transfer stalled ...") with the warning
+// kHttpStalledLog in the log; there is no limit on a whole transfer that keeps moving. Every request
 // carries the User-Agent "Brimlet/<version>". At most 8 connections are open to one host at a
 // time; further requests queue for one of them. A reply body larger than kHttpMaxBody fails the
 // request rather than filling memory.
@@ -22,6 +24,16 @@ namespace brim {
 
 /// The largest reply body a request accepts (256 MiB).
 inline constexpr std::size_t kHttpMaxBody = std::size_t{256} << 20;
+
+/// The warning logged when a stalled transfer is stopped; the address (without its query) follows.
+inline constexpr const char* kHttpStalledLog = "HTTP: the transfer stalled and was stopped: ";
+
+/// Time limits of a request; the defaults are the game's.
+struct HttpLimits {
+  long connectSeconds = 15;      ///< connecting may take at most this long
+  long stallBytesPerSecond = 1;  ///< a transfer slower than this many bytes a second ...
+  long stallSeconds = 30;        ///< ... for this many seconds is stopped
+};
 
 namespace detail {
 struct HttpState;
@@ -76,6 +88,10 @@ class HttpClient {
   std::size_t active() const;
   /// Aborts every running request.
   void abortAll();
+  /// Sets the time limits of requests started from now on (tests shorten them).
+  void setLimits(const HttpLimits& limits);
+  /// The time limits of new requests.
+  const HttpLimits& limits() const;
 
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
