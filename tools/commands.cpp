@@ -10,6 +10,7 @@
 #include "tools/play_level.h"
 #include "tools/render_levels.h"
 #include "tools/screenshot.h"
+#include "tools/solve_levels.h"
 #include "tools/verify_levels.h"
 
 namespace brim {
@@ -40,6 +41,7 @@ const std::vector<cli::Command>& commands() {
   static const std::vector<cli::Command> list = {
       levelsCommand(),       playLevelCommand(),    verifyLevelsCommand(), exportLevelsCommand(),
       renderLevelsCommand(), screenshotCommand(),   demoCommand(),         gifFramesCommand(),
+      solveLevelsCommand(),
   };
   return list;
 }

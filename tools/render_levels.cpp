@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "play/game_manager.h"
+#include "tools/pixel_canvas.h"
 #include "tools/play_level.h"
 #include "tools/cli.h"
 #include "tools/stroke_player.h"
@@ -21,55 +22,7 @@ namespace brim {
 namespace {
 
 constexpr int kGap = 6;               // pixels between pictures
-constexpr int kDigitScale = 4;        // the 3 x 5 digit font, scaled
 const std::uint8_t kBackground[4] = {40, 44, 56, 255};
-
-// A 3 x 5 digit font: five rows of three bits, top row first.
-constexpr std::uint8_t kDigits[10][5] = {
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
-};
-
-struct Canvas {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> px;
-  Canvas(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height * 4) {
-    for (std::size_t i = 0; i < px.size(); i += 4) std::memcpy(&px[i], kBackground, 4);
-  }
-  void set(int x, int y, const std::uint8_t c[4]) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return;
-    std::memcpy(&px[(static_cast<std::size_t>(y) * w + x) * 4], c, 4);
-  }
-  void fill(int x0, int y0, int fw, int fh, const std::uint8_t c[4]) {
-    for (int y = y0; y < y0 + fh; ++y)
-      for (int x = x0; x < x0 + fw; ++x) set(x, y, c);
-  }
-  void blit(const Texture& t, int x0, int y0) {
-    const auto& src = t.pixels();
-    for (int y = 0; y < t.height(); ++y)
-      for (int x = 0; x < t.width(); ++x) {
-        std::uint8_t c[4];
-        std::memcpy(c, &src[(static_cast<std::size_t>(y) * t.width() + x) * 4], 4);
-        c[3] = 255;
-        set(x0 + x, y0 + y, c);
-      }
-  }
-  // A number in the digit font on a dark plate, top left at (x0, y0).
-  void label(int number, int x0, int y0) {
-    const std::string text = std::to_string(number);
-    const int cw = 3 * kDigitScale, ch = 5 * kDigitScale, pad = kDigitScale;
-    const int plateW = static_cast<int>(text.size()) * (cw + kDigitScale) - kDigitScale + 2 * pad;
-    const std::uint8_t plate[4] = {20, 24, 34, 255}, ink[4] = {255, 255, 255, 255};
-    fill(x0, y0, plateW, ch + 2 * pad, plate);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const std::uint8_t* rows = kDigits[text[i] - '0'];
-      const int dx = x0 + pad + static_cast<int>(i) * (cw + kDigitScale);
-      for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 3; ++c)
-          if (rows[r] & (4 >> c)) fill(dx + c * kDigitScale, y0 + pad + r * kDigitScale, kDigitScale, kDigitScale, ink);
-    }
-  }
-};
 
 void showHints(Engine& engine) {
   if (auto* gm = engine.findComponent<GameManager>())
@@ -150,7 +103,7 @@ Texture composeSheet(const std::vector<Texture>& pictures, const std::vector<int
   }
   const int cols = std::min(columns, static_cast<int>(pictures.size()));
   const int rows = (static_cast<int>(pictures.size()) + cols - 1) / cols;
-  Canvas sheet(cols * cellW + (cols + 1) * kGap, rows * cellH + (rows + 1) * kGap);
+  PixelCanvas sheet(cols * cellW + (cols + 1) * kGap, rows * cellH + (rows + 1) * kGap, kBackground);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const int x = kGap + static_cast<int>(i % cols) * (cellW + kGap);
     const int y = kGap + static_cast<int>(i / cols) * (cellH + kGap);

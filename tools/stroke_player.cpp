@@ -1,5 +1,6 @@
 #include "tools/stroke_player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,11 @@ class PlayProbe final : public Component {
         s.won = true;
         s.winTime = timeSinceSceneLoad();
       }
+    }
+    if (Entity* glass = engine().findWithTag("GlassParent")) {
+      // The turn from upright, folded into [0, 180].
+      float turn = std::fabs(std::remainder(glass->rotation(), 360.0f));
+      s.last.maxGlassTilt = std::max(s.last.maxGlassTilt, turn);
     }
     if (auto* gm = engine().findComponent<GameManager>()) {
       s.last.leftView = gm->WatrCont;

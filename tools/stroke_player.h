@@ -37,6 +37,7 @@ struct PlayResult {
   int particles = 0;              ///< particles alive at the end (water, caught and vapour)
   std::uint64_t particleHash = 0; ///< hash of the particles' final positions, in creation order
   bool strokeReleased = false;    ///< whether the stroke started the physics (a line was left)
+  float maxGlassTilt = 0;         ///< the glass's largest turn from upright so far, degrees (not in json())
 
   /// The result as one compact JSON line (fixed member order and number formats).
   std::string json() const;

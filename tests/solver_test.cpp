@@ -1,0 +1,126 @@
+// The level solver: its stroke families, the same report for the same seed, the hint's
+// robustness plays, the rank correlation and the chart.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "level_data/level_database.h"
+#include "platform/files.h"
+#include "tools/solve_levels.h"
+
+namespace brim {
+namespace {
+
+std::string builtIn() {
+  auto text = files::loadTextResource(kLevelDatabaseResource);
+  EXPECT_TRUE(text);
+  return text ? *text : std::string();
+}
+
+TEST(Solver, StrokeFamiliesAreRepeatableAndStayInTheView) {
+  const std::string text = builtIn();
+  auto a = solverStrokes(text, 7, 5, 300), b = solverStrokes(text, 7, 5, 300), c = solverStrokes(text, 7, 6, 300);
+  ASSERT_EQ(a.size(), 300u);
+  std::set<std::string> families;
+  bool differs = false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    families.insert(a[i].family);
+    ASSERT_EQ(a[i].lines.size(), b[i].lines.size());
+    for (std::size_t l = 0; l < a[i].lines.size(); ++l) {
+      ASSERT_EQ(a[i].lines[l].size(), b[i].lines[l].size());
+      for (std::size_t p = 0; p < a[i].lines[l].size(); ++p) {
+        EXPECT_EQ(a[i].lines[l][p].x, b[i].lines[l][p].x);
+        EXPECT_EQ(a[i].lines[l][p].y, b[i].lines[l][p].y);
+      }
+    }
+    if (a[i].lines[0][0].x != c[i].lines[0][0].x) differs = true;
+    EXPECT_EQ(a[i].lines.size(), a[i].family == "two" ? 2u : 1u);
+  }
+  EXPECT_EQ(families, (std::set<std::string>{"straight", "v", "l", "two", "hint"}));
+  EXPECT_TRUE(differs) << "another seed gives other strokes";
+  EXPECT_TRUE(solverStrokes(text, 999, 5, 10).empty()) << "no such level";
+}
+
+TEST(Solver, SameSeedSameReportInChildrenAndHere) {
+  const std::string text = builtIn();
+  SolveDef def{.seed = 3, .budget = 30, .jobs = 2, .robustness = false};
+  std::vector<SolveRow> first = solveLevels(text, def, {1, 9});
+  std::vector<SolveRow> again = solveLevels(text, def, {1, 9});
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(solveCsv(first), solveCsv(again));
+  EXPECT_EQ(toJson(first[0]), toJson(solveLevel(text, 1, def))) << "a child plays the same games as this process";
+  for (const SolveRow& r : first) {
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_GT(r.tried, 0) << r.level;
+    EXPECT_LE(r.wins, r.tried);
+    if (r.wins > 0) {
+      EXPECT_GT(r.par, 0.0f);
+      EXPECT_LT(r.par, 1.0f);
+    }
+  }
+  SolveRow missing = solveLevel(text, 999, def);
+  EXPECT_NE(missing.error.find("no level 999"), std::string::npos) << missing.error;
+}
+
+TEST(Solver, TheHintIsPlayedShiftedTurnedAndReseeded) {
+  const std::string text = builtIn();
+  SolveRow row = solveLevel(text, 14, {.budget = 0});
+  EXPECT_EQ(row.tried, 0) << "no budget: no family strokes";
+  // Up to eight shifts (blocked ones are skipped), two turns and ten seeds.
+  EXPECT_GE(row.robustTried, 12);
+  EXPECT_LE(row.robustTried, 20);
+  EXPECT_EQ(row.robustFailures.find("seed1 "), std::string::npos) << "the verifier's own play wins: " << row.robustFailures;
+  EXPECT_GE(row.robustWins, 1);
+}
+
+TEST(Solver, RankCorrelationOfDifficultyWithTheLevelNumber) {
+  auto rows = [](std::vector<std::pair<int, int>> winsOfTen) {
+    std::vector<SolveRow> out;
+    for (auto [level, wins] : winsOfTen) {
+      SolveRow r;
+      r.level = level;
+      r.tried = 10;
+      r.wins = wins;
+      out.push_back(r);
+    }
+    return out;
+  };
+  EXPECT_DOUBLE_EQ(difficultyRankCorrelation(rows({{1, 9}, {2, 6}, {3, 4}, {4, 1}})), -1.0);
+  EXPECT_DOUBLE_EQ(difficultyRankCorrelation(rows({{1, 1}, {2, 2}, {3, 3}})), 1.0);
+  EXPECT_DOUBLE_EQ(difficultyRankCorrelation(rows({{1, 5}, {2, 5}, {3, 5}})), 0.0) << "no spread";
+  EXPECT_DOUBLE_EQ(difficultyRankCorrelation(rows({{1, 5}})), 0.0);
+  // Ties share their mean rank: ranks of the shares are 2.5, 2.5, 1, 4 against 1, 2, 3, 4.
+  EXPECT_NEAR(difficultyRankCorrelation(rows({{1, 5}, {2, 5}, {3, 1}, {4, 9}})), 0.3162, 1e-4);
+}
+
+TEST(Solver, CsvAndChart) {
+  std::vector<SolveRow> rows(2);
+  rows[0].level = 1;
+  rows[0].tried = 10;
+  rows[0].wins = 5;
+  rows[0].par = 0.25f;
+  rows[0].underThree = 1;
+  rows[1].level = 2;
+  rows[1].tried = 4;
+  rows[1].robustTried = 3;
+  rows[1].robustFailures = "left";
+  const std::string csv = solveCsv(rows);
+  EXPECT_EQ(csv,
+            "level,tried,wins,win_share,par,under_three_share,tipped_wins,robust_wins,robust_tried,robust_failures,error\n"
+            "1,10,5,0.5000,0.2500,0.2000,0,0,0,,\n"
+            "2,4,0,0.0000,,0.0000,0,0,3,left,\n");
+  Texture chart = solveChart(rows);
+  ASSERT_TRUE(chart.valid());
+  EXPECT_EQ(chart.height(), 470);
+  // Level 1's bar reaches half way up the plot: blue just above the axis, background above it.
+  const int x = 60 + 2 + 5, axis = 20 + 400;
+  auto isBar = [&](int y) { return std::abs(chart.pixel(x, y).b - 214.0f / 255) < 0.01f && chart.pixel(x, y).r < 0.3f; };
+  EXPECT_TRUE(isBar(axis - 10));
+  EXPECT_TRUE(isBar(axis - 150));
+  EXPECT_FALSE(isBar(axis - 250));
+  EXPECT_FALSE(solveChart({}).valid());
+}
+
+}  // namespace
+}  // namespace brim

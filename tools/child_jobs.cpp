@@ -1,0 +1,125 @@
+#include "tools/child_jobs.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/log.h"
+
+namespace brim {
+
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  int fd = -1;
+  int job = 0;
+  std::string out;
+};
+
+void writeAll(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+bool spawn(int job, const std::function<std::string(int)>& work, Child& child) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    log::setStderr(false);
+    writeAll(fds[1], work(job) + "\n");
+    ::close(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  child = Child{pid, fds[0], job, {}};
+  return true;
+}
+
+ChildResult finish(Child& child) {
+  ::close(child.fd);
+  int status = 0;
+  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ChildResult r;
+  r.job = child.job;
+  std::string line = child.out;
+  const bool complete = !line.empty() && line.back() == '\n';
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (complete && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    r.ok = true;
+    r.line = std::move(line);
+  } else if (WIFSIGNALED(status)) {
+    r.reason = "the game crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+  } else {
+    r.reason = "the game ended without a verdict (exit status " +
+               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+  }
+  return r;
+}
+
+}  // namespace
+
+int coreCount() {
+  long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+void runInChildren(const std::vector<int>& jobList, int jobs, const std::function<std::string(int)>& work,
+                   const std::function<void(const ChildResult&)>& onResult) {
+  const int slots = std::max(1, jobs > 0 ? jobs : coreCount());
+  std::vector<Child> running;
+  std::size_t next = 0;
+  while (next < jobList.size() || !running.empty()) {
+    while (next < jobList.size() && static_cast<int>(running.size()) < slots) {
+      Child c;
+      int job = jobList[next++];
+      if (spawn(job, work, c)) {
+        running.push_back(std::move(c));
+      } else {
+        // No process to spare: run it here.
+        onResult(ChildResult{job, true, work(job), {}});
+      }
+    }
+    if (running.empty()) continue;
+    std::vector<pollfd> fds;
+    for (const Child& c : running) fds.push_back({c.fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (std::size_t i = running.size(); i-- > 0;) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[4096];
+      ssize_t n = ::read(running[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        running[i].out.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      onResult(finish(running[i]));
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
+}  // namespace brim
