@@ -14,7 +14,6 @@
 #include "platform/log.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
-#include "platform/physics_demo.h"
 
 using namespace brim;
 
@@ -664,16 +663,6 @@ TEST_F(PhysicsTest, WorldStaysConsistentThroughPranksAndReloads) {
   run.frame();
   EXPECT_EQ(phys.bodyCount(), 0);
   EXPECT_EQ(phys.fixtureCount(), 0);
-}
-
-TEST_F(PhysicsTest, DemoSceneFillsTheCup) {
-  engine.registerScene("PhysicsDemo", 0, buildPhysicsDemo);
-  run.start("PhysicsDemo");
-  run.seconds(8);
-  int inCup = 0;
-  for (Entity* e : engine.findAllWithTag("DemoBody"))
-    if (std::fabs(e->position().x) < 2 && e->position().y > -4 && e->position().y < 0) ++inCup;
-  EXPECT_GE(inCup, 8);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <iostream>
 #include <memory>
 
-#include "app/demo.h"
 #include "tools/export_levels.h"
 #include "tools/gif_frames.h"
 #include "tools/level_tools.h"
@@ -21,26 +20,12 @@ constexpr const char* kUsage =
     "       brimlet COMMAND [ARGS...]\n"
     "       brimlet help [COMMAND]\n";
 
-cli::Command demoCommand() {
-  return {"demo", "physics: boxes and circles falling into a cup, with a button and a label",
-          "usage: brimlet demo [physics] [--seconds S] [--screenshot FILE]\n"
-          "  Shows the physics, rendering and UI layers on their own. With --seconds or --screenshot (or\n"
-          "  no display) it runs that long (4 s by default) and saves the last frame.\n",
-          [](CLI::App& app) -> cli::Action {
-            auto o = std::make_shared<app::DemoOptions>();
-            app.add_option("demo", o->demo, "the demo to show")->check(CLI::IsMember({"physics"}));
-            cli::addFloat(app, "--seconds", o->seconds, 0, 3600, "runs this long, then saves the last frame");
-            app.add_option("--screenshot", o->screenshot, "where the last frame goes")->type_name("FILE");
-            return [o] { return app::runDemo(*o); };
-          }};
-}
-
 }  // namespace
 
 const std::vector<cli::Command>& commands() {
   static const std::vector<cli::Command> list = {
       levelsCommand(),       playLevelCommand(),    verifyLevelsCommand(), exportLevelsCommand(),
-      renderLevelsCommand(), screenshotCommand(),   demoCommand(),         gifFramesCommand(),
+      renderLevelsCommand(), screenshotCommand(),         gifFramesCommand(),
       solveLevelsCommand(),
   };
   return list;

@@ -113,7 +113,4 @@ class Ui final : public Subsystem {
 /// The current engine's UI (added on first use, after Input).
 Ui& ui();
 
-/// Builds a small UI demo into the engine: a canvas with a label and a button that counts clicks.
-void buildUiDemo(Engine& engine);
-
 }  // namespace brim

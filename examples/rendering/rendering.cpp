@@ -1,11 +1,13 @@
-// The rendering demo: one of every renderer, with update logic in two small components.
-#include "platform/render_demo.h"
-
+// Rendering: one of every renderer. A camera, a gradient backdrop, sprites of pictures painted in
+// code, a cup outline and a zigzag polyline, a ball circling with a trail, and a burst of confetti
+// every two seconds.
 #include <cmath>
 
-#include "platform/render.h"
+#include "common/example.h"
+#include "platform/image.h"
+#include "platform/time.h"
 
-namespace brim {
+namespace brim::examples {
 
 namespace {
 
@@ -39,9 +41,7 @@ class DemoBurst final : public Component {
   float next_ = 0.5f;
 };
 
-}  // namespace
-
-void buildRenderDemo(Engine& engine) {
+void buildScene(Engine& engine) {
   Entity* cam = engine.create("Main Camera");
   cam->setTag("MainCamera");
   cam->setPosition({0, 0, -10});
@@ -111,4 +111,10 @@ void buildRenderDemo(Engine& engine) {
   fx->add<DemoBurst>(2.0f);
 }
 
-}  // namespace brim
+}  // namespace
+}  // namespace brim::examples
+
+int main(int argc, char** argv) {
+  return brim::examples::runExample(
+      argc, argv, {.name = "rendering", .build = brim::examples::buildScene, .seconds = 2.8f});
+}
