@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/art.h"
+#include "app/escape_wiring.h"
 #include "app/level_screen_ui.h"
 #include "app/level_templates.h"
 #include "app/share_rate_ui.h"
@@ -198,6 +199,7 @@ void buildLevelScene(Engine& engine) {
   Entity* pencil = buildPencil(engine);
   Hud hud = buildHud(engine);
   addLevelScreenButtons(engine, engine.findIncludingInactive(kLevelCanvasName));
+  addLevelSceneEscape(engine);
 
   Entity* gmEntity = engine.create("GameManager");
   auto* gm = gmEntity->add<GameManager>();

@@ -2,6 +2,7 @@
 // and the limited reward is on offer. Three panels share the card: the request (the address field
 // and the send button), the thank-you shown after the service accepted the address, and the
 // failure shown after it refused one (its button leads back to the request).
+#include "app/escape_wiring.h"
 #include "app/game_scenes.h"
 #include "app/menu_art.h"
 #include "app/menu_widgets.h"
@@ -87,6 +88,7 @@ void buildRewardPanel(Engine& e) {
   button(e, "HomeButton", root, top({-430, 190}, {150, 150}), art::kRoundBlue, art::kIconHome, "", 0, [ref] {
     if (ButtonManager* b = ref.get()) b->Home();
   });
+  addRewardPanelEscape(e);
 }
 
 }  // namespace brim
