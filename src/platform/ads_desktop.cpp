@@ -45,7 +45,9 @@ class Loader {
   void after(float seconds, std::function<void()> fn) {
     prune();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    auto delay = std::chrono::duration<float>(seconds > 0 ? seconds : 0);
+    // Whole microseconds: a float duration would be added to the clock in float and lose the
+    // precision of short waits.
+    auto delay = std::chrono::microseconds(seconds > 0 ? static_cast<long long>(std::llround(seconds * 1e6)) : 0);
     workers_.push_back({std::thread([this, delay, fn = std::move(fn), done] {
                           {
                             std::unique_lock lock(mutex_);

@@ -1,0 +1,150 @@
+// The rewards and the ads end to end, headless, through the pointer, on the desktop ad network
+// (real worker-thread loads, house ads on screen): a fresh player opens the game, takes the day's
+// free spin and wins its prize, plays level 1 with the hint the prize paid for, and on a replay,
+// with nothing left to pay with, gets the hint by watching a rewarded video to the end; closing
+// the video early grants nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "level_data/level_database.h"
+#include "platform/ads.h"
+#include "platform/device.h"
+#include "platform/settings.h"
+#include "play/glass.h"
+#include "progress_fixture.h"
+#include "rewards/spin_wheel.h"
+#include "state/keys.h"
+#include "tools/stroke_player.h"
+
+using namespace brim;
+using brim::test::GameFixture;
+
+namespace {
+
+class RewardsEndToEnd : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    Settings s = settings();
+    s.adLoadDelay = 0;
+    s.adVideoSeconds = 2;
+    s.adCloseSeconds = 0.5f;
+    overrideSettings(s);
+    ads::setNetwork(ads::makeDesktopNetwork());
+  }
+  void TearDown() override {
+    GameFixture::TearDown();
+    resetSettings();
+  }
+  bool shown(const char* name) {
+    Entity* e = named(name);
+    return e && e->activeInHierarchy() && e->alive();
+  }
+  std::string text(Entity* e) { return e->getInChildren<Label>()->text(); }
+  bool hintsShown() {
+    if (!GlassFill::instance || GlassFill::instance->Hints.empty()) return false;
+    for (auto& h : GlassFill::instance->Hints)
+      if (!h.get() || !h.get()->activeSelf()) return false;
+    return true;
+  }
+  std::vector<Vec2> hintOf(int level) {
+    std::vector<Vec2> points;
+    if (auto db = parseLevelDatabase(DataHandler::Data->jsonStr))
+      if (const LevelData* record = findLevel(*db, level))
+        for (const Vector2D& p : record->levelHint) points.push_back({p.x, p.y});
+    return points;
+  }
+  void toLevelOne() {
+    tap(named("PlayButton"));
+    run().frames(2);
+    ASSERT_EQ(engine().activeScene().name, scenes::kLevelMenu);
+    tap(named("LevelContainer")->findChild("1"));
+    run().frames(2);
+    ASSERT_EQ(engine().activeScene().buildIndex, scenes::kLevelIndex);
+  }
+  // Runs frames until `done` holds: the network's loads finish on its own thread in real time,
+  // so the bound is real seconds (virtual frames run far faster).
+  bool untilReal(const std::function<bool()>& done, double seconds = 20) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      run().frame();
+    }
+    return true;
+  }
+  // The hint button asks for a video; the desktop network loads it on its thread and plays it.
+  void videoOnScreen() { ASSERT_TRUE(untilReal([&] { return shown("AdVideo"); })) << "the video never came"; }
+};
+
+TEST_F(RewardsEndToEnd, FreeSpinPrizeHintThenAHintForAVideoWatchedToTheEnd) {
+  startGame();
+  ASSERT_TRUE(run().until([&] { return engine().activeScene().name == scenes::kMainMenu; }, kSplashSeconds + 1));
+  run().frames(3);
+  EXPECT_EQ(prefs().getInt(keys::FirstOpen), 1);
+  EXPECT_TRUE(untilReal([&] { return shown("AdBanner"); })) << "the banner strip at the bottom";
+
+  // The day's free spin, landing on the one-hint sector (the seed decides).
+  tap(named("FreeSpinButton"));
+  ASSERT_TRUE(named("FreeSpinPanel")->activeSelf());
+  uint64_t seed = 1;
+  for (;; ++seed) {
+    device::Random r(seed);
+    r.rangeInt(3, 6);
+    if (drawSector(r, 6) == 5) break;
+  }
+  device::seedRandom(seed);
+  tap(named("SpinButton"));
+  SpinWheel* wheel = named("Wheel")->get<SpinWheel>();
+  ASSERT_TRUE(run().until([&] { return !wheel->spinning; }, 8));
+  run().frames(2);
+  EXPECT_EQ(text(named("ShowText")), "You have recieved 1 hint");
+  EXPECT_EQ(prefs().getInt(keys::HintCount), 1);
+  EXPECT_EQ(text(named(kHintsToShowName)), "1");
+  EXPECT_EQ(text(named("HintsPill")->findChild("Value")), "1") << "the overlay shows the prize";
+  EXPECT_EQ(prefs().getInt(keys::FirstOpen), 0);
+  tap(named("SpinBack"));
+
+  // Level 1, with the hint the prize paid for; played by its line and won.
+  toLevelOne();
+  tap(named("HintButton"));
+  EXPECT_TRUE(hintsShown());
+  EXPECT_EQ(prefs().getInt(keys::HintCount), 0);
+  StrokePlayer player(run());
+  PlayResult result = player.play(hintOf(1));
+  ASSERT_EQ(result.outcome, "won") << result.json();
+  Entity* panel = named("Canvas")->child(kLevelCompletePanelIndex);
+  ASSERT_TRUE(panel->activeSelf());
+  EXPECT_TRUE(run().until([&] { return shown("FreeSpinButton"); }, 2)) << "the free spin after the win";
+
+  // Back home and level 1 again: no hints, 50 coins, so the hint costs a video.
+  tap(panel->findChild("HomeButton"));
+  run().frames(3);
+  ASSERT_EQ(engine().activeScene().name, scenes::kMainMenu);
+  toLevelOne();
+  ASSERT_EQ(prefs().getInt(keys::Coins), 50);
+  tap(named("HintButton"));
+  videoOnScreen();
+  run().seconds(1);
+  tap(named("AdClose"));  // before the end
+  run().frames(3);
+  EXPECT_FALSE(shown("AdVideo"));
+  EXPECT_FALSE(hintsShown()) << "a video closed early grants nothing";
+  EXPECT_EQ(DataHandler::Data->previousHintLevel, 0);
+
+  tap(named("HintButton"));
+  videoOnScreen();
+  ASSERT_TRUE(run().until([&] { return shown("AdCaption") && text(named("AdCaption")).starts_with("Reward earned"); }, 5));
+  run().frames(2);
+  tap(named("AdClose"));
+  run().frames(3);
+  EXPECT_FALSE(shown("AdVideo"));
+  EXPECT_TRUE(hintsShown());
+  EXPECT_EQ(DataHandler::Data->previousHintLevel, 1);
+  EXPECT_EQ(prefs().getInt(keys::Coins), 50);
+  EXPECT_EQ(prefs().getInt(keys::HintCount), 0);
+}
+
+}  // namespace
