@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/game_scenes.h"
+#include "app/escape_wiring.h"
 #include "app/menu_art.h"
 #include "app/menu_widgets.h"
 #include "app/rewards_ads.h"
@@ -259,6 +260,7 @@ void buildMainMenu(Engine& e) {
   addPromotionPopup(e);
   // The settings panel covers the overlay too.
   buildSettingsPanel(e, canvas(e, "SettingsCanvas", 10), bm);
+  addMainMenuEscape(e);
 }
 
 void buildLevelMenu(Engine& e) {
@@ -295,6 +297,7 @@ void buildLevelMenu(Engine& e) {
              if (UnlockAllLevels* u = ref.get()) u->UnlockLevels(0);
            });
   }
+  addLevelMenuEscape(e);
 }
 
 void registerMenuTemplates(Engine& engine) {
