@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/game_scenes.h"
-#include "app/escape_wiring.h"
 #include "app/menu_art.h"
 #include "app/menu_widgets.h"
 #include "app/rewards_ads.h"
@@ -254,13 +253,13 @@ void buildMainMenu(Engine& e) {
   label(e, "Version", root, bottom({0, 40}, {600, 50}),
         LabelDef{.text = std::string("v").append(device::appVersion()), .fontSize = 34, .color = {0.1f, 0.25f, 0.5f, 0.6f}});
   addMenuRateAndLinks(e, root);
-  addLoginButton(e, root, top({0, 1790}, {440, 120}));
-  addSyncIndicator(e);
+  // Under the balances: the bottom of the screen belongs to the banner.
+  addLoginButton(e, root, top({-330, 235}, {280, 100}));
+  addSyncIndicator(e, top({120, 240}, {300, 86}));
   addMainMenuRewards(e);
   addPromotionPopup(e);
   // The settings panel covers the overlay too.
   buildSettingsPanel(e, canvas(e, "SettingsCanvas", 10), bm);
-  addMainMenuEscape(e);
 }
 
 void buildLevelMenu(Engine& e) {
@@ -282,7 +281,7 @@ void buildLevelMenu(Engine& e) {
   counter->levelContainer = container;
 
   ribbon(e, root, top({70, 190}, {720, 170}), "SELECT LEVEL");
-  addSyncIndicator(e);
+  addSyncIndicator(e, top({0, 330}, {360, 86}));
   button(e, "HomeButton", root, top({-430, 190}, {150, 150}), art::kRoundBlue, art::kIconHome, "", 0,
          [ref = Ref<ButtonManager>(bm)] {
            if (ButtonManager* b = ref.get()) b->Home();
@@ -297,7 +296,6 @@ void buildLevelMenu(Engine& e) {
              if (UnlockAllLevels* u = ref.get()) u->UnlockLevels(0);
            });
   }
-  addLevelMenuEscape(e);
 }
 
 void registerMenuTemplates(Engine& engine) {

@@ -29,7 +29,8 @@ class LoginCaption : public Component {
 void buildSocialLogin(Engine& e) { e.create("FacebookLogin")->add<FacebookLogin>(); }
 
 void addLoginButton(Engine& e, Entity* parent, RectTransformDef where) {
-  Button* b = button(e, kLoginButtonName, parent, where, menu_art::kButtonBlue, "", kLoginCaption, 52, nullptr);
+  Button* b = button(e, kLoginButtonName, parent, where, menu_art::kButtonBlue, "", kLoginCaption,
+                     where.sizeDelta.y * 0.42f, nullptr);
   auto* controller = b->entity().add<FacebookButtonController>();
   b->addListener([ref = Ref<FacebookButtonController>(controller)] {
     if (FacebookButtonController* c = ref.get()) c->OnClickFBLogin();
@@ -37,15 +38,16 @@ void addLoginButton(Engine& e, Entity* parent, RectTransformDef where) {
   if (Entity* text = b->entity().findChild("Text")) text->add<LoginCaption>();
 }
 
-void addSyncIndicator(Engine& e) {
+void addSyncIndicator(Engine& e, RectTransformDef where) {
   Entity* root = canvas(e, "FacebookLoaderCanvas", 20);
   Entity* loader = rect(e, kFacebookLoaderName, root, fillParent());
-  Image* pill = picture(e, "Indicator", loader, bottom({0, 190}, {420, 100}), menu_art::kTopBar);
+  Image* pill = picture(e, "Indicator", loader, where, menu_art::kTopBar);
   pill->preserveAspect = false;
-  picture(e, "Spinner", &pill->entity(), anchoredRect({0, 0.5f}, {55, 0}, {70, 70}), menu_art::kSpinner)
+  float h = where.sizeDelta.y;
+  picture(e, "Spinner", &pill->entity(), anchoredRect({0, 0.5f}, {h * 0.6f, 0}, {h * 0.7f, h * 0.7f}), menu_art::kSpinner)
       ->entity()
       .add<Loading>();
-  label(e, "Text", &pill->entity(), fillParent(100, 0, 20, 4), caption("Syncing...", 46));
+  label(e, "Text", &pill->entity(), fillParent(h * 1.1f, 0, h * 0.2f, 4), caption("Syncing...", h * 0.46f));
   pill->entity().setActive(false);
 }
 

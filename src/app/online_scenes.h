@@ -14,8 +14,9 @@ inline constexpr const char* kLoginButtonName = "LoginButton";
 void buildSocialLogin(Engine& e);
 /// The login button, at `where` in `parent`; its caption says whether a login is live.
 void addLoginButton(Engine& e, Entity* parent, RectTransformDef where);
-/// "FacebookLoader" on a canvas of its own: a hidden "Syncing" pill that the exchange shows.
-void addSyncIndicator(Engine& e);
+/// "FacebookLoader" on a canvas of its own: a hidden "Syncing..." pill at `where` that the
+/// exchange shows.
+void addSyncIndicator(Engine& e, RectTransformDef where);
 /// Connects level play's login test and progress upload to the login object.
 void connectOnlineHooks();
 
