@@ -6,8 +6,6 @@
 #include <httplib.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "service.h"
 
@@ -29,16 +27,7 @@ std::filesystem::path databaseFile(const Options& options) {
 
 // The database text, or nothing when the file is missing, not a regular file or too large.
 std::optional<std::string> readDatabase(const Options& options) {
-  std::filesystem::path file = databaseFile(options);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > kMaxDatabaseFile) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) return std::nullopt;
-  return text.str();
+  return readFileUpTo(databaseFile(options), kMaxDatabaseFile);
 }
 
 // FNV-1a, 64 bits, as 16 hex digits: enough to tell two database files apart.

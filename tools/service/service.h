@@ -76,6 +76,9 @@ std::optional<std::map<std::string, std::string>> parseForm(std::string_view bod
 bool isFormRequest(const httplib::Request& request);
 /// Whether an address is one the payout upload accepts (plain e-mail form, at most 254 bytes).
 bool isPayoutAddress(std::string_view address);
+/// The whole contents of a regular file of at most `maxBytes`; nothing when it is missing, not a
+/// regular file, larger, or unreadable.
+std::optional<std::string> readFileUpTo(const std::filesystem::path& file, std::uintmax_t maxBytes);
 /// Answers with `status` and a one-line plain-text reason.
 void reject(httplib::Response& response, int status, const std::string& reason);
 /// A decimal integer in [lo, hi] with nothing else around it (no sign for lo >= 0, no spaces).

@@ -1,7 +1,10 @@
-// Helpers every route group uses: the form reader, integer parsing, plain-text rejections.
+// Helpers every route group uses: the form reader, integer parsing, file reading, plain-text
+// rejections.
 #include <httplib.h>
 
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
 #include "service.h"
 
@@ -58,6 +61,18 @@ std::optional<std::map<std::string, std::string>> parseForm(std::string_view bod
 bool isFormRequest(const httplib::Request& request) {
   std::string type = request.get_header_value("Content-Type");
   return type.rfind("application/x-www-form-urlencoded", 0) == 0;
+}
+
+std::optional<std::string> readFileUpTo(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  auto size = std::filesystem::file_size(file, ec);
+  if (ec || size > maxBytes) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) return std::nullopt;
+  return text.str();
 }
 
 void reject(httplib::Response& response, int status, const std::string& reason) {
