@@ -18,6 +18,7 @@ constexpr void (*kRouteGroups[])(httplib::Server&, Service&) = {
     brim::service::addLevelRoutes,
     brim::service::addProgressRoutes,
     brim::service::addUserRoutes,
+    brim::service::addPromotionRoutes,
 };
 
 }  // namespace
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
   cli.add_option("--levels-version", options.levelsVersion,
                  "Version text of the served database (default: a hash of its contents)");
   cli.add_flag("--reward-available", options.rewardAvailable, "Answer \"1\" to the reward availability check");
+  cli.add_option("--promotion", options.promotionDir,
+                 "Folder of the promotion list and pictures (default: the game's assets/promotion)");
   cli.add_flag("--quiet", options.quiet, "Do not log each request to standard error");
   CLI11_PARSE(cli, argc, argv);
 

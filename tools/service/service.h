@@ -52,6 +52,9 @@ struct Options {
   bool rewardAvailable = false;
   /// Whether each request is logged to standard error.
   bool quiet = false;
+  /// Folder of the promotion list (promotions.json) and its pictures; empty: the game's
+  /// assets/promotion/.
+  std::filesystem::path promotionDir;
 };
 
 /// What every route group gets: the options and the store.
@@ -68,6 +71,10 @@ void addLevelRoutes(httplib::Server& server, Service& service);
 void addProgressRoutes(httplib::Server& server, Service& service);
 /// "User.php": the payout address upload.
 void addUserRoutes(httplib::Server& server, Service& service);
+/// "/promotion/list.json" and the pictures it names (promotion_routes.cpp).
+void addPromotionRoutes(httplib::Server& server, Service& service);
+/// The folder the promotion routes serve.
+std::filesystem::path promotionFolder(const Options& options);
 
 /// The fields of a URL-encoded form body, decoded; nothing when the body is not a well-formed
 /// form (bad percent escape, a field given twice, an empty name).
