@@ -16,6 +16,7 @@ packages=(
   libgif-dev
   fonts-dejavu-core
   xdg-utils
+  desktop-file-utils appstream
 )
 # Optional helpers for looking at the game with no display (screenshots under a virtual X server,
 # clicks and typing with xdotool).
