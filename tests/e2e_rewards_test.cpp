@@ -12,6 +12,8 @@
 #include "level_data/level_database.h"
 #include "platform/ads.h"
 #include "platform/device.h"
+#include "platform/log.h"
+#include "platform/time.h"
 #include "platform/settings.h"
 #include "play/glass.h"
 #include "progress_fixture.h"
@@ -145,6 +147,51 @@ TEST_F(RewardsEndToEnd, FreeSpinPrizeHintThenAHintForAVideoWatchedToTheEnd) {
   EXPECT_EQ(DataHandler::Data->previousHintLevel, 1);
   EXPECT_EQ(prefs().getInt(keys::Coins), 50);
   EXPECT_EQ(prefs().getInt(keys::HintCount), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop network's interstitial at level 5: it covers the screen, the game stands still, the
+// close control comes after the countdown, and closing it lets the level go on. A network that
+// does not fill reports its failure message and the level starts without an ad.
+TEST_F(RewardsEndToEnd, TheInterstitialHouseAdCoversLevelFiveUntilClosed) {
+  startGame();
+  DataHandler::Data->currentLevel = 5;
+  engine().loadScene(scenes::kLevelIndex);
+  run().frames(2);
+  ASSERT_TRUE(untilReal([&] { return shown("AdInterstitial"); })) << "the interstitial never came";
+  run().frames(2);
+  EXPECT_EQ(timeScale(), 0);
+  EXPECT_TRUE(shown("AdCard"));
+  EXPECT_FALSE(shown("AdClose")) << "not before the countdown";
+  float t = gameTime();
+  run().seconds(0.6f);
+  EXPECT_EQ(gameTime(), t);
+  ASSERT_TRUE(shown("AdClose"));
+  tap(named("AdClose"));
+  run().frames(3);
+  EXPECT_FALSE(shown("AdInterstitial"));
+  EXPECT_EQ(timeScale(), 1);
+  EXPECT_EQ(DataHandler::Data->previousAdLevel, 5);
+  run().seconds(0.5f);
+  EXPECT_GT(gameTime(), t);
+
+  // No fill: the failure message is logged and nothing covers level 8.
+  Settings s = settings();
+  s.adFillRate = 0;
+  s.adFailureMessage = "No ad to show";
+  overrideSettings(s);
+  log::Capture log;
+  DataHandler::Data->currentLevel = 8;
+  engine().loadScene(scenes::kLevelIndex);
+  run().frames(2);
+  ASSERT_TRUE(untilReal([&] { return log.has("HandleInterstitialFailedToLoad: No ad to show"); }));
+  run().frames(2);
+  EXPECT_FALSE(shown("AdInterstitial"));
+  EXPECT_EQ(timeScale(), 1);
+  EXPECT_EQ(DataHandler::Data->previousAdLevel, 5);
 }
 
 }  // namespace

@@ -97,6 +97,10 @@ TEST_F(SettingsTest, BrokenFileIsLoggedAndGivesTheDefaults) {
       R"({"gameServiceUrl":"https://games.example.com","frameRate":0})",
       R"({"gameServiceUrl":"https://games.example.com","frameRate":-60})",
       R"({"gameServiceUrl":"https://games.example.com","frameRate":1e30})",
+      R"({"gameServiceUrl":"https://games.example.com","adFillRate":1.5})",
+      R"({"gameServiceUrl":"https://games.example.com","adLoadDelay":-1})",
+      R"({"gameServiceUrl":"https://games.example.com","adVideoSeconds":1000})",
+      R"({"gameServiceUrl":"https://games.example.com","adCloseSeconds":-0.5})",
   };
   for (const std::string& text : cases) {
     write(text);
