@@ -139,6 +139,13 @@ fs::path assetsFolder() {
   if (!folder.empty()) return folder;
   std::string own = env("BRIMLET_ASSETS");
   if (!own.empty()) return own;
+  // An installed game: <prefix>/bin/brimlet finds <prefix>/share/brimlet.
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path installed = exe.parent_path().parent_path() / "share" / "brimlet";
+    if (fs::is_directory(installed / "Resources", ec)) return installed;
+  }
   return BRIMLET_ASSET_DIR;
 }
 

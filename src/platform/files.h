@@ -24,7 +24,8 @@ std::filesystem::path cacheFolder();
 /// The configuration folder: BRIMLET_CONFIG_DIR, else $XDG_CONFIG_HOME/brimlet, else
 /// $HOME/.config/brimlet. Created on first use.
 std::filesystem::path configFolder();
-/// The packaged assets folder: BRIMLET_ASSETS, else the folder the build was made with.
+/// The packaged assets folder: BRIMLET_ASSETS, else share/brimlet beside the bin/ folder of an
+/// installed binary, else the folder the build was made with (the source tree).
 std::filesystem::path assetsFolder();
 
 /// Test overrides: each wins over the environment until resetFolders(). An empty path clears
