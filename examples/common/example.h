@@ -7,6 +7,7 @@
 // of frames (the example's own default) and saves the last frame to FILE (NAME.png by default).
 #pragma once
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -32,7 +33,17 @@ struct ExampleDef {
   std::function<int(Engine&)> report{};   ///< headless only: prints a line, returns the exit status
 };
 
-/// Runs the example; returns the exit status.
+/// Reads a length of run in seconds (a finite number above 0, at most an hour) into `out`.
+inline bool goodSeconds(const std::string& text, float& out) {
+  float v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !(v > 0 && v <= 3600)) return false;
+  out = v;
+  return true;
+}
+
+/// Runs the example; returns the exit status (2 with the usage line for an unknown flag or a bad
+/// number).
 inline int runExample(int argc, char** argv, ExampleDef def) {
   const char* name = def.name;
   float seconds = def.seconds;
@@ -42,8 +53,8 @@ inline int runExample(int argc, char** argv, ExampleDef def) {
     std::string a = argv[i];
     if (a == "--headless") {
       headless = true;
-    } else if (a == "--seconds" && i + 1 < argc) {
-      seconds = std::strtof(argv[++i], nullptr);
+    } else if (a == "--seconds" && i + 1 < argc && goodSeconds(argv[i + 1], seconds)) {
+      ++i;
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
       headless = true;
