@@ -105,7 +105,7 @@ ButtonManager* buildWheelPanel(Engine& e) {
                          LabelDef{.text = "", .fontSize = 56, .color = kNavy, .bold = true});
   Button* spin = button(e, "SpinButton", panel, middle({0, 540}, {520, 180}), art::kButtonGreen, "", "SPIN", 84,
                         command(bm, &ButtonManager::ClickFreeSpin));
-  Button* again = button(e, "SpinAgain", panel, middle({0, 540}, {600, 180}), art::kButtonOrange, art::kIconVideo,
+  Button* again = button(e, "SpinAgain", panel, middle({0, 540}, {680, 180}), art::kButtonOrange, art::kIconVideo,
                          "SPIN AGAIN", 62, command(bm, &ButtonManager::spinAgain));
   Button* back = button(e, "SpinBack", panel, middle({400, -640}, {150, 150}), art::kRoundOrange, art::kIconClose, "",
                         0, command(bm, &ButtonManager::CloseFreeSpinPanel));

@@ -81,9 +81,10 @@ Texture wheel(const std::vector<int>& prize) {
   int count = std::max<int>(1, static_cast<int>(prize.size()));
   float step = 360.0f / count;
   // Sector i is centred i steps clockwise from the top (screen angle 270).
-  for (int i = 0; i < count; ++i)
-    p.paint(arc(circle(c, r), c, 270 - step / 2 + step * i, 270 + step / 2 + step * i),
-            kSectors[i % std::size(kSectors)]);
+  for (int i = 0; i < count; ++i) {
+    float from = std::fmod(270 - step / 2 + step * i, 360.0f);
+    p.paint(arc(circle(c, r), c, from, from + step), kSectors[i % std::size(kSectors)]);
+  }
   for (int i = 0; i < count; ++i) {
     float a = (270 - step / 2 + step * i) * std::numbers::pi_v<float> / 180;
     p.paint(capsule(c, {c.x + r * std::cos(a), c.y + r * std::sin(a)}, 3), Color{1, 1, 1, 0.9f});
@@ -132,7 +133,7 @@ const HouseAds& houseAds() {
       Painter p(960, 150, kClearBlack);
       p.paint(box({480, 75}, {478, 73}, 18), vertical(sky, deep, 0, 150));
       p.paint(box({830, 75}, {105, 44}, 44), gold);
-      a.banner = withStamps(p.texture(), {{text("Brimlet: 50 water puzzles", 50, {1, 1, 1, 1}), {{370, 75}, 0}},
+      a.banner = withStamps(p.texture(), {{text("Brimlet: 50 water puzzles", 42, {1, 1, 1, 1}), {{350, 75}, 0}},
                                           {text("PLAY", 44, deep), {{830, 75}, 0}}});
     }
     {  // The interstitial card.
