@@ -122,16 +122,41 @@ TEST_F(ProgressLevelSelect, StarStringsAndUnlockKeysDecideWhatIsOpen) {
 TEST_F(ProgressLevelSelect, ContainerAndScrollPosition) {
   EXPECT_EQ(levelContainerSize(0), (Vec2{900, 300}));
   EXPECT_EQ(levelContainerSize(100), (Vec2{900, 9540}));
-  EXPECT_EQ(levelListScrollPosition(0, 60), 1.0f);
-  EXPECT_EQ(levelListScrollPosition(30, 60), 0.5f);
-  EXPECT_EQ(levelListScrollPosition(59, 60), 1 - 19.0f / 20);
-  // Fewer than three levels: no rows to divide by; the list stays at the top.
-  EXPECT_EQ(levelListScrollPosition(2, 2), 1.0f);
-  EXPECT_EQ(levelListScrollPosition(1, 0), 1.0f);
+  // The row before the highest open level's row goes to the top of the view.
+  EXPECT_EQ(levelListOpeningOffset(0), 0.0f);
+  EXPECT_EQ(levelListOpeningOffset(6), 0.0f);
+  EXPECT_EQ(levelListOpeningOffset(7), 280.0f);
+  EXPECT_EQ(levelListOpeningOffset(31), 9 * 280.0f);
+}
 
-  prefs().setInt(keys::HighestUnlockLevel, 30);
-  showList(60, "");
-  EXPECT_NEAR(named("LevelScroll")->get<ScrollView>()->verticalNormalizedPosition(), 0.5f, 1e-4f);
+// Whatever the progress, the list opens with the highest open level's row whole in the view,
+// below the "SELECT LEVEL" ribbon.
+TEST_F(ProgressLevelSelect, OpensWithTheHighestOpenRowWholeBelowTheRibbon) {
+  struct Case {
+    int stars;        // levels the star string records
+    int lastWon;      // "HighestUnlockLevel"
+    int unlocked;     // a level opened by its own key (0: none)
+    int highestOpen;  // the level whose row must show
+  };
+  const Case cases[] = {{0, 0, 0, 1},   {2, 2, 0, 3},    {5, 5, 0, 6},    {12, 12, 0, 13}, {22, 22, 0, 23},
+                        {30, 1, 0, 31}, {40, 38, 0, 41}, {47, 47, 0, 48}, {49, 49, 0, 50}, {50, 50, 0, 50},
+                        {3, 3, 29, 29}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stars " + std::to_string(c.stars) + ", last won " + std::to_string(c.lastWon));
+    prefs().deleteAll();
+    prefs().setInt(keys::HighestUnlockLevel, c.lastWon);
+    newEngine();
+    showList(50, std::string(static_cast<std::size_t>(c.stars), '3'), c.unlocked ? std::vector<int>{c.unlocked} : std::vector<int>{});
+    run().frames(2);
+    EXPECT_EQ(highestOpenLevel(DataHandler::Data->starCount, 50), c.highestOpen);
+    ASSERT_TRUE(view(c.highestOpen).open);
+    Rect tile = button(c.highestOpen)->get<RectTransform>()->screenRect();
+    Rect viewport = named("LevelScroll")->get<RectTransform>()->screenRect();
+    Rect ribbon = named("Ribbon")->get<RectTransform>()->screenRect();
+    EXPECT_GE(tile.y, viewport.y);
+    EXPECT_LE(tile.y + tile.h, viewport.y + viewport.h);
+    EXPECT_GE(tile.y, ribbon.y + ribbon.h);
+  }
 }
 
 TEST_F(ProgressLevelSelect, NoLevelsAndTwoLevels) {

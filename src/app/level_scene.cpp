@@ -99,8 +99,8 @@ Hud buildHud(Engine& e) {
     hud.stars[i] = addPicture(e, canvas, starNames[i], anchoredRect({0.5f, 0}, {x, kBarY - 4}, {78, 78}), art::star(true));
   }
 
-  // 5: the coins.
-  Entity* coins = uiEntity(e, "CoinPanel", canvas, anchoredRect({1, 0}, {-150, 185}, {230, 76}));
+  // 5: the coins, at the right edge, clear of the longest level title.
+  Entity* coins = uiEntity(e, "CoinPanel", canvas, anchoredRect({1, 0}, {-40, 185}, {230, 76}));
   coins->add<Image>(ImageDef{.texture = art::pill(115, 38), .color = {0.12f, 0.2f, 0.35f, 0.28f}});
   addPicture(e, coins, "CoinIcon", anchoredRect({0, 0.5f}, {38, 0}, {64, 64}), art::coin());
   addLabel(e, coins, "CoinCount", fillParent(76, 0, 16, 0),

@@ -1,5 +1,6 @@
 #include "progress/level_select.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "level_data/data_handler.h"
@@ -38,11 +39,19 @@ Vec2 levelContainerSize(int maxLevel) {
   return {kLevelContainerWidth, float(maxLevel / 3 + 1) * kLevelRowHeight + 20};
 }
 
-float levelListScrollPosition(int highestUnlockLevel, int maxLevel) {
-  int rows = maxLevel / 3;
-  // With fewer than three levels there is no row to scroll by: the list stays at the top.
-  if (rows <= 0) return 1;
-  return 1 - float(highestUnlockLevel / 3) / float(rows);
+int highestOpenLevel(const std::string& starCount, int maxLevel) {
+  if (maxLevel < 1) return 0;
+  const long long next = static_cast<long long>(starCount.size()) + 1;
+  int highest = static_cast<int>(std::min<long long>(next, maxLevel));
+  highest = std::max(highest, std::min(prefs().getInt(keys::HighestUnlockLevel), maxLevel));
+  for (int n = maxLevel; n > highest; --n)
+    if (prefs().getInt(levelUnlockKey(n)) == 1) return n;
+  return highest;
+}
+
+float levelListOpeningOffset(int highestOpenLevel) {
+  const int row = highestOpenLevel >= 1 ? (highestOpenLevel - 1) / 3 : 0;
+  return static_cast<float>(std::max(0, row - 1)) * kLevelRowHeight;
 }
 
 int starDigit(const std::string& starCount, int level) {
@@ -68,9 +77,11 @@ void LevelCounter::start() {
     button->setName(std::to_string(i));
   }
   sizeContainer(maxLevel);
-  if (ScrollView* view = levelScrollView.get())
-    view->setVerticalNormalizedPosition(
-        levelListScrollPosition(prefs().getInt(keys::HighestUnlockLevel), maxLevel));
+  if (ScrollView* view = levelScrollView.get()) {
+    const std::string none;
+    const std::string& stars = DataHandler::Data ? DataHandler::Data->starCount : none;
+    view->setContentOffset(levelListOpeningOffset(highestOpenLevel(stars, maxLevel)));
+  }
 }
 
 ScrollView* LevelCounter::scrollView() const { return levelScrollView.get(); }

@@ -38,9 +38,13 @@ inline constexpr const char* kDeveloperWipeLog = "Level list: Delete key pressed
 
 /// The container size for `maxLevel` levels: 900 by (maxLevel / 3 + 1) * 280 + 20.
 Vec2 levelContainerSize(int maxLevel);
-/// The list's normalised scroll position (1 = top) for the level most recently won: the top for
-/// fewer than three levels, else 1 - (highest / 3) / (maxLevel / 3) in rows.
-float levelListScrollPosition(int highestUnlockLevel, int maxLevel);
+/// The highest open level of `maxLevel`: the one after the last level the star string records,
+/// the level most recently won, or a level opened by its own unlock key, whichever is highest.
+int highestOpenLevel(const std::string& starCount, int maxLevel);
+/// Where the list opens, as the content's offset from the top of the view (design units): the row
+/// before the highest open level's row at the top, so that row shows whole below the title with
+/// the levels just played above it (the view clamps the offset at the end of the list).
+float levelListOpeningOffset(int highestOpenLevel);
 /// The star count shown for `level` (1-based) by the star string: its digit's value, or 0 when the
 /// string is shorter or the character is not a decimal digit.
 int starDigit(const std::string& starCount, int level);
