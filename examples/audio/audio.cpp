@@ -45,10 +45,7 @@ class Playhead final : public Component {
 };
 
 void buildScene(Engine& e) {
-  Entity* cam = e.create("Main Camera");
-  cam->setTag("MainCamera");
-  cam->setPosition({0, 0, -10});
-  cam->add<Camera>(CameraDef{.orthographicSize = 5, .background = {0.1f, 0.12f, 0.18f, 1}});
+  addCamera(e, {0.1f, 0.12f, 0.18f, 1});
 
   AudioClip clip = makeChime();
   Entity* speaker = e.create("Speaker");

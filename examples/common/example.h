@@ -33,6 +33,15 @@ struct ExampleDef {
   std::function<int(Engine&)> report{};   ///< headless only: prints a line, returns the exit status
 };
 
+/// The scene's camera ("Main Camera", tagged "MainCamera"): 10 units tall, centred at height `y`.
+inline Entity* addCamera(Engine& e, Color background, float y = 0) {
+  Entity* cam = e.create("Main Camera");
+  cam->setTag("MainCamera");
+  cam->setPosition({0, y, -10});
+  cam->add<Camera>(CameraDef{.orthographicSize = 5, .background = background});
+  return cam;
+}
+
 /// Reads a length of run in seconds (a finite number above 0, at most an hour) into `out`.
 inline bool goodSeconds(const std::string& text, float& out) {
   float v = 0;

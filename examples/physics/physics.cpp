@@ -60,10 +60,7 @@ class Spawner final : public Component {
 };
 
 void buildScene(Engine& e) {
-  Entity* cam = e.create("Main Camera");
-  cam->setTag("MainCamera");
-  cam->setPosition({0, -1, -10});
-  cam->add<Camera>(CameraDef{.orthographicSize = 5, .background = {0.93f, 0.95f, 0.97f, 1}});
+  addCamera(e, {0.93f, 0.95f, 0.97f, 1}, -1);
 
   // The cup: one chain of edges (4 wide at the rim, 4 deep), drawn as a thick line.
   Entity* cup = e.create("Cup");

@@ -42,10 +42,7 @@ class DemoBurst final : public Component {
 };
 
 void buildScene(Engine& engine) {
-  Entity* cam = engine.create("Main Camera");
-  cam->setTag("MainCamera");
-  cam->setPosition({0, 0, -10});
-  cam->add<Camera>(CameraDef{.orthographicSize = 5, .background = {0.93f, 0.95f, 0.97f, 1}});
+  addCamera(engine, {0.93f, 0.95f, 0.97f, 1});
 
   Entity* sky = engine.create("Backdrop");
   sky->add<SpriteRenderer>(SpriteDef{.texture = makeGradient(4, 256, {0.78f, 0.9f, 1, 1}, {0.97f, 0.98f, 1, 1}),

@@ -40,10 +40,7 @@ class Walker final : public Component {
 };
 
 void buildScene(Engine& e) {
-  Entity* cam = e.create("Main Camera");
-  cam->setTag("MainCamera");
-  cam->setPosition({0, 0, -10});
-  cam->add<Camera>(CameraDef{.orthographicSize = 5, .background = {0.96f, 0.94f, 0.9f, 1}});
+  addCamera(e, {0.96f, 0.94f, 0.9f, 1});
 
   Entity* square = e.create("Square");
   LineDef path{.points = {{-1.5f, -1.5f, 0}, {1.5f, -1.5f, 0}, {1.5f, 1.5f, 0}, {-1.5f, 1.5f, 0}, {-1.5f, -1.5f, 0}},

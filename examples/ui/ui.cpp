@@ -11,10 +11,7 @@ namespace brim::examples {
 namespace {
 
 void buildScene(Engine& engine) {
-  Entity* cam = engine.create("Main Camera");
-  cam->setTag("MainCamera");
-  cam->setPosition({0, 0, -10});
-  cam->add<Camera>(CameraDef{.orthographicSize = 5, .background = {0.85f, 0.9f, 0.96f, 1}});
+  addCamera(engine, {0.85f, 0.9f, 0.96f, 1});
 
   Entity* root = engine.create("Canvas");
   root->add<Canvas>(CanvasDef{.sortingOrder = 10});
