@@ -3,9 +3,21 @@
 #include "online/promotion_cache.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/gif.h"
 #include "platform/log.h"
 
 namespace brim {
+
+namespace {
+
+// Shows a texture, fitting the picture's rect to its proportions when the rect has a keeper.
+void showTexture(PictureArea* area, Texture t) {
+  if (!area) return;
+  if (auto* keeper = area->entity().get<GifAspectKeeper>()) keeper->FixAspectRatio(t.width(), t.height());
+  area->setTexture(std::move(t));
+}
+
+}  // namespace
 
 void PromotionPopUp::Show() {
   SaveLoad* cache = SaveLoad::Instance;
@@ -26,7 +38,7 @@ void PromotionPopUp::ChangePromotion() {
     entity().setActive(true);
     if (_rawImage) {
       _rawImage->clear();
-      _rawImage->setTexture(cache->LoadTexture(entry.imagePath));
+      showTexture(_rawImage.get(), cache->LoadTexture(entry.imagePath));
     }
   } else {
     Ref<PromotionPopUp> self(this);
@@ -74,7 +86,7 @@ Task PromotionPopUp::PlayGif(std::vector<Texture> frames, float delay) {
   const float wait = delay > 0 ? delay : 0.1f;
   for (;;) {
     for (const Texture& frame : frames) {
-      if (_rawImage) _rawImage->setTexture(frame);
+      showTexture(_rawImage.get(), frame);
       co_await Seconds{wait};
     }
   }
