@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "level_data/level_database.h"
 #include "platform/ads.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -51,13 +50,6 @@ class RewardsEndToEnd : public GameFixture {
     for (auto& h : GlassFill::instance->Hints)
       if (!h.get() || !h.get()->activeSelf()) return false;
     return true;
-  }
-  std::vector<Vec2> hintOf(int level) {
-    std::vector<Vec2> points;
-    if (auto db = parseLevelDatabase(DataHandler::Data->jsonStr))
-      if (const LevelData* record = findLevel(*db, level))
-        for (const Vector2D& p : record->levelHint) points.push_back({p.x, p.y});
-    return points;
   }
   void toLevelOne() {
     tap(named("PlayButton"));
@@ -115,7 +107,7 @@ TEST_F(RewardsEndToEnd, FreeSpinPrizeHintThenAHintForAVideoWatchedToTheEnd) {
   EXPECT_TRUE(hintsShown());
   EXPECT_EQ(prefs().getInt(keys::HintCount), 0);
   StrokePlayer player(run());
-  PlayResult result = player.play(hintOf(1));
+  PlayResult result = player.play(levelHintPoints(DataHandler::Data->jsonStr, 1));
   ASSERT_EQ(result.outcome, "won") << result.json();
   Entity* panel = named("Canvas")->child(kLevelCompletePanelIndex);
   ASSERT_TRUE(panel->activeSelf());

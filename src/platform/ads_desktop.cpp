@@ -84,28 +84,31 @@ class Loader {
   std::vector<Worker> workers_;
 };
 
+// Load states of one ad, written by the worker and read by the main thread.
+enum State : int { kIdle, kLoading, kLoaded, kShown, kDestroyed };
+
 // What every load shares: the worker threads, the fill draw and the settings read at load time.
 struct Shared {
   Loader loader;
   device::Random fill{0xad5eed};
 
-  // Starts a load: after the delay, `loaded` or `failed(message)` runs on a worker thread.
-  void load(std::function<void()> loaded, std::function<void(std::string)> failed) {
+  // Starts a load of the ad whose state is `state`: after the delay, on a worker thread, the state
+  // becomes loaded and `loaded` runs, or it goes back to idle and `failed(message)` runs. An ad given
+  // up meanwhile (no longer loading) hears nothing.
+  void load(std::shared_ptr<std::atomic<int>> state, std::function<void()> loaded,
+            std::function<void(std::string)> failed) {
     const Settings& s = settings();
     bool filled = s.adFillRate >= 1 || fill.range(0, 1) < s.adFillRate;
     std::string message = s.adFailureMessage;
-    loader.after(s.adLoadDelay, [filled, message, loaded = std::move(loaded), failed = std::move(failed)] {
-      if (filled) {
-        if (loaded) loaded();
-      } else if (failed) {
-        failed(message);
-      }
+    *state = kLoading;
+    loader.after(s.adLoadDelay, [state, filled, message, loaded = std::move(loaded), failed = std::move(failed)] {
+      int expected = kLoading;
+      if (!state->compare_exchange_strong(expected, filled ? kLoaded : kIdle)) return;
+      if (filled && loaded) loaded();
+      if (!filled && failed) failed(message);
     });
   }
 };
-
-// Load states of one ad, written by the worker and read by the main thread.
-enum State : int { kIdle, kLoading, kLoaded, kShown, kDestroyed };
 
 Entity* uiRect(Engine& e, const char* name, Entity* parent, RectTransformDef def) {
   Entity* x = e.create(name, parent);
@@ -161,21 +164,7 @@ class DesktopBanner final : public BannerView {
     if (Entity* c = canvas_.get()) c->engine().destroy(c);
   }
 
-  void LoadAd(const AdRequest&) override {
-    *state_ = kLoading;
-    auto state = state_;
-    auto loaded = OnAdLoaded;
-    auto failed = OnAdFailedToLoad;
-    shared_->load(
-        [state, loaded] {
-          *state = kLoaded;
-          if (loaded) loaded();
-        },
-        [state, failed](std::string message) {
-          *state = kIdle;
-          if (failed) failed(std::move(message));
-        });
-  }
+  void LoadAd(const AdRequest&) override { shared_->load(state_, OnAdLoaded, OnAdFailedToLoad); }
   void Show() override {
     *visible_ = true;
     ensureStrip();
@@ -242,19 +231,7 @@ class DesktopInterstitial final : public InterstitialAd {
 
   void LoadAd(const AdRequest&) override {
     if (*state_ == kDestroyed) return;
-    *state_ = kLoading;
-    auto state = state_;
-    auto loaded = OnAdLoaded;
-    auto failed = OnAdFailedToLoad;
-    shared_->load(
-        [state, loaded] {
-          int expected = kLoading;
-          if (state->compare_exchange_strong(expected, kLoaded) && loaded) loaded();
-        },
-        [state, failed](std::string message) {
-          int expected = kLoading;
-          if (state->compare_exchange_strong(expected, kIdle) && failed) failed(std::move(message));
-        });
+    shared_->load(state_, OnAdLoaded, OnAdFailedToLoad);
   }
   bool IsLoaded() const override { return *state_ == kLoaded; }
   void Show() override {
@@ -335,19 +312,7 @@ class DesktopVideo final : public RewardBasedVideoAd {
 
   void LoadAd(const AdRequest&, const std::string&) override {
     if (*state_ == kLoading || *state_ == kLoaded) return;  // one video at a time, as the SDK does
-    *state_ = kLoading;
-    auto state = state_;
-    auto loaded = OnAdLoaded;
-    auto failed = OnAdFailedToLoad;
-    shared_->load(
-        [state, loaded] {
-          *state = kLoaded;
-          if (loaded) loaded();
-        },
-        [state, failed](std::string message) {
-          *state = kIdle;
-          if (failed) failed(std::move(message));
-        });
+    shared_->load(state_, OnAdLoaded, OnAdFailedToLoad);
   }
   bool IsLoaded() const override { return *state_ == kLoaded; }
   void Show() override {
