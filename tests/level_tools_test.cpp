@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "level_data/level_database.h"
 #include "tools/level_tools.h"
 #include "platform/files.h"
+#include "fuzz/corpus.h"
 #include "temp_folder.h"
 
 using namespace brim;
@@ -100,6 +102,32 @@ TEST_F(LevelTools, CheckReportsCountsAndProblems) {
   Result missing = run({"check", (dir_ / "absent.json").string()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+// The databases that crashed the game parse well; check names the value, its field and range.
+TEST_F(LevelTools, CheckNamesValuesOutsideTheRanges) {
+  struct Case {
+    const char* file;
+    const char* finding;
+  };
+  const Case cases[] = {
+      {"tap-x-3.4e38.json", "level 1: tap.pos.x is 3.4e+38, outside -100 to 100; the game refuses the database"},
+      {"triangle-scale-1e30.json", "level 1: allObjects[0].scale.x is 1e+30, outside -20 to 20"},
+      {"line-rotator-scale-1e10.json", "level 1: allObjects[0].scale.y is 1e+10, outside -20 to 20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Result r = run({"check", (test::corpusFolder("level_database") / c.file).string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(": 1 level"), std::string::npos);
+    EXPECT_NE(r.err.find(c.finding), std::string::npos) << r.err;
+  }
+  // A named pipe is refused at once instead of waiting for a writer.
+  fs::path pipe = dir_ / "pipe.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Result p = run({"check", pipe.string()});
+  EXPECT_EQ(p.status, 1);
+  EXPECT_NE(p.err.find("cannot read the file: it is not a regular file"), std::string::npos) << p.err;
 }
 
 TEST_F(LevelTools, CheckTakesSeveralFilesAndStandardInput) {

@@ -9,6 +9,7 @@
 #include "tools/play_level.h"
 #include "tools/render_levels.h"
 #include "tools/screenshot.h"
+#include "tools/signals.h"
 #include "tools/solve_levels.h"
 #include "tools/verify_levels.h"
 
@@ -66,7 +67,10 @@ int runBrimlet(const std::vector<std::string>& args) {
       return cli::kUsageError;
     }
     for (auto& [sub, action] : actions)
-      if (sub->parsed()) return action();
+      if (sub->parsed()) {
+        tool_signals::install();  // Ctrl-C and SIGTERM end a tool cleanly; the game keeps SDL's quit
+        return action();
+      }
     return app::runGame(*game);
   });
 }

@@ -6,12 +6,17 @@
 #include "platform/files.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
+#include "tools/signals.h"
 
 namespace brim {
 
 PrivateGameFolders::PrivateGameFolders(const std::string& prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (char* made = mkdtemp(pattern.data())) folder_ = made;
+  {
+    tool_signals::HoldStop hold;  // a stop between the two would leave the folder behind
+    if (char* made = mkdtemp(pattern.data())) folder_ = made;
+    if (!folder_.empty()) tool_signals::registerFolder(folder_.string());  // removed also when stopped
+  }
   if (folder_.empty()) return;
   files::setDataFolder(folder_ / "data");
   files::setCacheFolder(folder_ / "cache");
@@ -27,6 +32,7 @@ PrivateGameFolders::~PrivateGameFolders() {
   reopenPrefs();
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
+  tool_signals::forgetFolder(folder_.string());
 }
 
 app::PlatformDef headlessPlatform(bool render) {

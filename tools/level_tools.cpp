@@ -22,15 +22,25 @@ constexpr const char* kUsage =
 // The whole text of FILE, or of standard input for "-". Reports its own error.
 std::optional<std::string> readInput(const std::string& file) {
   if (file == "-") {
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    // Read no more than a database may hold: an endless stream would fill memory.
+    std::string text;
+    char buf[65536];
+    while (std::cin.read(buf, sizeof buf) || std::cin.gcount() > 0) {
+      text.append(buf, static_cast<std::size_t>(std::cin.gcount()));
+      if (text.size() > kMaxDatabaseBytes) {
+        std::cerr << "-: standard input holds more than " << kMaxDatabaseBytes << " bytes\n";
+        return std::nullopt;
+      }
+    }
     if (std::cin.bad()) {
       std::cerr << "-: cannot read standard input\n";
       return std::nullopt;
     }
     return text;
   }
-  auto text = files::readText(file);
-  if (!text) std::cerr << file << ": cannot read the file\n";
+  files::ReadError error;
+  auto text = files::readText(file, kMaxDatabaseBytes, &error);
+  if (!text) std::cerr << file << ": cannot read the file: " << error.why << "\n";
   return text;
 }
 
@@ -67,6 +77,15 @@ int check(const std::vector<std::string>& filesToCheck) {
       std::cerr << file << ": level " << p.level << ": " << p.message << "\n";
       status = 1;
     }
+    // Values outside the level ranges: the game refuses such a database as a whole. A hostile
+    // file can hold millions; the first hundred say enough.
+    constexpr std::size_t kShown = 100;
+    auto outside = checkDatabaseRanges(*db, kShown + 1);
+    for (std::size_t i = 0; i < outside.size() && i < kShown; ++i) {
+      std::cerr << file << ": " << outside[i].message << "; the game refuses the database\n";
+      status = 1;
+    }
+    if (outside.size() > kShown) std::cerr << file << ": more values outside the ranges follow\n";
   }
   return status;
 }

@@ -63,7 +63,7 @@ LevelSession::LevelSession(LevelSessionDef def) {
     return;
   }
   if (def.level < 1 || def.level > data->maxLevel) {
-    error_ = "there is no level " + std::to_string(def.level) + " (the database has " +
+    error_ = "there is no level " + std::to_string(def.level) + " (the levels are 1 to " +
              std::to_string(data->maxLevel) + ")";
     return;
   }
@@ -134,10 +134,11 @@ int playLevel(PlayLevelOptions& o) {
   const std::string& dbFile = o.dbFile;
   const std::string& screenshot = o.screenshot;
   if (!dbFile.empty()) {
-    auto text = files::readText(dbFile);
+    files::ReadError readError;
+    auto text = files::readText(dbFile, kMaxDatabaseBytes, &readError);
     std::string why;
     if (!text) {
-      std::cerr << "play-level: cannot read the database file " << dbFile << "\n";
+      std::cerr << "play-level: cannot read the database file " << dbFile << ": " << readError.why << "\n";
       return 2;
     }
     if (!parseUsableLevelDatabase(*text, &why)) {
@@ -148,9 +149,10 @@ int playLevel(PlayLevelOptions& o) {
   }
   std::optional<std::vector<Vec2>> points;
   if (stroke != "hint") {
-    auto text = files::readText(stroke);
+    files::ReadError readError;
+    auto text = files::readText(stroke, std::size_t{1} << 20, &readError);
     if (!text) {
-      std::cerr << "play-level: cannot read the stroke file " << stroke << "\n";
+      std::cerr << "play-level: cannot read the stroke file " << stroke << ": " << readError.why << "\n";
       return 2;
     }
     std::string why;
@@ -203,7 +205,8 @@ cli::Command playLevelCommand() {
   return {"play-level", "N [--stroke hint|FILE] [--db FILE] [--seed S] [--screenshot FILE]: play one level headless",
           kUsage, [](CLI::App& app) -> cli::Action {
             auto o = std::make_shared<PlayLevelOptions>();
-            cli::addInt(app, "level", o->def.level, 1, 1000000, "the level number")->required();
+            // 0 and too large a number are answered with the database's range of levels.
+            cli::addInt(app, "level", o->def.level, 0, 1000000, "the level number")->required();
             app.add_option("--stroke", o->stroke, "\"hint\" or a file of \"x y\" world points")
                 ->type_name("hint|FILE")
                 ->check(CLI::Validator([](std::string& v) { return v.empty() ? "needs a value" : ""; }, "", ""));

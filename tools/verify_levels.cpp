@@ -1,11 +1,13 @@
 #include "tools/verify_levels.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "platform/physics.h"
 #include "tools/play_level.h"
 #include "tools/cli.h"
+#include "tools/signals.h"
 #include "tools/stroke_player.h"
 
 namespace brim {
@@ -115,6 +118,11 @@ VerifyRow verifyLevel(const std::string& databaseText, int level, const VerifyDe
     return row;
   }
   row.hintLength = polylineLength(record->levelHint);
+  // A fault of the record itself (an empty hint, an unknown kind) is the cause to name, rather
+  // than the lost play it leads to.
+  std::vector<std::string> recordFaults;
+  for (const LevelProblem& p : findLevelProblems(*db))
+    if (p.level == level) recordFaults.push_back(p.message);
   StrokePlayerDef play;
   play.maxSeconds = def.maxSeconds;
   std::string sessionError;
@@ -169,11 +177,13 @@ VerifyRow verifyLevel(const std::string& databaseText, int level, const VerifyDe
                   static_cast<double>(kInkLength));
     why.push_back(buf);
   }
+  why.insert(why.end(), recordFaults.begin(), recordFaults.end());
   if (sessionError.empty()) {
-    if (row.outcome != "won")
-      why.push_back("the hint did not win");
-    else if (row.stars < 1)
+    if (row.outcome != "won") {
+      if (recordFaults.empty()) why.push_back("the hint did not win");
+    } else if (row.stars < 1) {
       why.push_back("the hint leaves ink for no star");
+    }
     if (row.farOutcome == "won") why.push_back("the far stroke won");
     if (!row.farLine) why.push_back("the far stroke left no line");
   }
@@ -201,6 +211,8 @@ struct Child {
   int fd = -1;
   int level = 0;
   std::string out;
+  std::chrono::steady_clock::time_point deadline;  // real time after which it is stopped
+  bool late = false;                               // stopped at its deadline
 };
 
 // Forks one child that verifies `level` and writes its row as one JSON line to a pipe.
@@ -209,6 +221,8 @@ bool spawnChild(const std::string& text, int level, const VerifyDef& def, Child&
   if (::pipe(fds) != 0) return false;
   std::fflush(stdout);
   std::fflush(stderr);
+  // A stop between the fork and the registration would leave the child playing on.
+  std::optional<tool_signals::HoldStop> hold(std::in_place);
   pid_t pid = ::fork();
   if (pid < 0) {
     ::close(fds[0]);
@@ -216,6 +230,8 @@ bool spawnChild(const std::string& text, int level, const VerifyDef& def, Child&
     return false;
   }
   if (pid == 0) {
+    tool_signals::forkedChild();
+    hold.reset();
     ::close(fds[0]);
     log::setStderr(false);
     std::string line = toJson(verifyLevel(text, level, def)) + "\n";
@@ -232,15 +248,20 @@ bool spawnChild(const std::string& text, int level, const VerifyDef& def, Child&
     ::_exit(0);
   }
   ::close(fds[1]);
-  child = Child{pid, fds[0], level, {}};
+  tool_signals::registerChild(pid);  // stopped with the tool
+  hold.reset();
+  auto limit = std::chrono::duration<double>(def.levelSeconds);
+  child = Child{pid, fds[0], level, {},
+                std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit)};
   return true;
 }
 
-VerifyRow finishChild(Child& child) {
+VerifyRow finishChild(Child& child, float levelSeconds) {
   ::close(child.fd);
   int status = 0;
   while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
   }
+  tool_signals::forgetChild(child.pid);
   std::string line = child.out;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   auto row = fromJson<VerifyRow>(line);
@@ -248,7 +269,11 @@ VerifyRow finishChild(Child& child) {
   VerifyRow failed;
   failed.level = child.level;
   failed.outcome = failed.farOutcome = "error";
-  if (WIFSIGNALED(status))
+  if (child.late) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "the level ran past the real-time limit of %g s", static_cast<double>(levelSeconds));
+    failed.reason = buf;
+  } else if (WIFSIGNALED(status))
     failed.reason = "the game crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
   else
     failed.reason = "the game ended without a verdict (exit status " +
@@ -286,9 +311,23 @@ std::vector<VerifyRow> verifyLevels(const std::string& databaseText, const Verif
       }
     }
     if (running.empty()) continue;
+    // A level that runs past its real-time limit is stopped and fails, instead of holding up the
+    // rest for ever; poll wakes up by the nearest deadline.
+    auto now = std::chrono::steady_clock::now();
+    auto nearest = running.front().deadline;
+    for (Child& c : running) {
+      if (!c.late && c.deadline <= now) {
+        c.late = true;
+        ::kill(c.pid, SIGKILL);  // its pipe closes, which the poll below sees
+      }
+      nearest = std::min(nearest, c.deadline);
+    }
+    long long waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now).count() + 1;
+    int timeout = static_cast<int>(std::clamp<long long>(waitMs, 1, 60 * 1000));
     std::vector<pollfd> fds;
     for (const Child& c : running) fds.push_back({c.fd, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -301,7 +340,7 @@ std::vector<VerifyRow> verifyLevels(const std::string& databaseText, const Verif
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      record(finishChild(running[i]));
+      record(finishChild(running[i], def.levelSeconds));
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
@@ -316,7 +355,7 @@ std::vector<VerifyRow> verifyLevels(const std::string& databaseText, const Verif
 
 namespace {
 
-constexpr const char* kUsage = "usage: brimlet verify-levels [FILE] [--jobs N] [--seed S]\n";
+constexpr const char* kUsage = "usage: brimlet verify-levels [FILE] [--jobs N] [--seed S] [--level-seconds S]\n";
 
 void drawProgress(int done, int total) {
   constexpr int kWidth = 30;
@@ -338,11 +377,13 @@ struct VerifyOptions {
 };
 
 int verify(const VerifyDef& def, const std::string& file) {
-  std::optional<std::string> text =
-      file.empty() ? files::loadTextResource(kLevelDatabaseResource) : files::readText(file);
+  files::ReadError readError;
+  std::optional<std::string> text = file.empty() ? files::loadTextResource(kLevelDatabaseResource)
+                                                 : files::readText(file, kMaxDatabaseBytes, &readError);
   const std::string source = file.empty() ? std::string("the built-in level database") : file;
   if (!text) {
-    std::fprintf(stderr, "verify-levels: cannot read %s\n", source.c_str());
+    std::fprintf(stderr, "verify-levels: cannot read %s%s%s\n", source.c_str(), readError.why.empty() ? "" : ": ",
+                 readError.why.c_str());
     return 2;
   }
   std::string why;
@@ -388,12 +429,14 @@ int verify(const VerifyDef& def, const std::string& file) {
 }  // namespace
 
 cli::Command verifyLevelsCommand() {
-  return {"verify-levels", "[FILE] [--jobs N] [--seed S]: play every level by its hint and by a far stroke", kUsage,
+  return {"verify-levels", "[FILE] [--jobs N] [--seed S] [--level-seconds S]: play every level by its hint and by a far stroke", kUsage,
           [](CLI::App& app) -> cli::Action {
             auto o = std::make_shared<VerifyOptions>();
             app.add_option("file", o->file, "a level database file (default: the built-in one)")->type_name("FILE");
             cli::addInt(app, "--jobs", o->def.jobs, 1, 1000000, "levels played at once, each in its own process");
             cli::addInt(app, "--seed", o->seed, 0, 1000000, "the random seed of every play");
+            cli::addFloat(app, "--level-seconds", o->def.levelSeconds, 0, 86400,
+                          "real seconds a level may take before it fails (default 120)");
             return [o] {
               if (o->seed >= 0) o->def.seed = static_cast<std::uint64_t>(o->seed);
               return verify(o->def, o->file);

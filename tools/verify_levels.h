@@ -1,7 +1,7 @@
 // The level verifier: plays every level of a database headless and proves it solvable, and not
 // won without solving it.
 //
-//   brimlet verify-levels [FILE] [--jobs N] [--seed S]
+//   brimlet verify-levels [FILE] [--jobs N] [--seed S] [--level-seconds S]
 //
 // For each level it draws the level's hint line through the real pointer path (StrokePlayer) and
 // runs to the outcome; then, in a fresh game, it draws a short stroke far from the tap, the glass,
@@ -16,7 +16,8 @@
 //
 // Levels are independent headless games, so they run in forked child processes, `--jobs` at a time
 // (the number of cores by default), each reporting its row as one JSON line over a pipe. A child
-// that dies without a row fails its level.
+// that dies without a row fails its level, and so does one that runs past `--level-seconds` of
+// real time (it is stopped). Ctrl-C or SIGTERM stops the running children too (tools/signals.h).
 #pragma once
 
 #include <functional>
@@ -38,6 +39,10 @@ struct VerifyDef {
   std::uint64_t seed = 1;      ///< random seed of both games of a level
   float maxSeconds = 40;       ///< game seconds before a play times out
   int jobs = 0;                ///< levels at a time; 0: the number of cores
+  /// Real seconds a level's child may take (both plays) before it is stopped and the level fails;
+  /// a level takes about a second here, and a slow 2-core machine under the sanitizers ten times
+  /// that. Levels verified in this process (when no child can be forked) have no limit.
+  float levelSeconds = 120;
 };
 
 /// The verdict on one level.
