@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "platform/log.h"
+#include "tools/signals.h"
 
 namespace brim {
 
@@ -37,6 +39,8 @@ bool spawn(int job, const std::function<std::string(int)>& work, Child& child) {
   if (::pipe(fds) != 0) return false;
   std::fflush(stdout);
   std::fflush(stderr);
+  // Registered before a stop can come in, so Ctrl-C or SIGTERM stops the child too.
+  std::optional<tool_signals::HoldStop> hold(std::in_place);
   pid_t pid = ::fork();
   if (pid < 0) {
     ::close(fds[0]);
@@ -44,6 +48,8 @@ bool spawn(int job, const std::function<std::string(int)>& work, Child& child) {
     return false;
   }
   if (pid == 0) {
+    tool_signals::forkedChild();
+    hold.reset();
     ::close(fds[0]);
     log::setStderr(false);
     writeAll(fds[1], work(job) + "\n");
@@ -51,6 +57,8 @@ bool spawn(int job, const std::function<std::string(int)>& work, Child& child) {
     ::_exit(0);
   }
   ::close(fds[1]);
+  tool_signals::registerChild(pid);
+  hold.reset();
   child = Child{pid, fds[0], job, {}};
   return true;
 }
@@ -60,6 +68,7 @@ ChildResult finish(Child& child) {
   int status = 0;
   while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
   }
+  tool_signals::forgetChild(child.pid);
   ChildResult r;
   r.job = child.job;
   std::string line = child.out;
