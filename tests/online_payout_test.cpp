@@ -79,8 +79,10 @@ TEST_F(PayoutUpload, AcceptedThenRefusedByTheService) {
   EXPECT_TRUE(shown("EmailFailed"));
   EXPECT_FALSE(shown("EmailSentPanel"));
   EXPECT_FALSE(shown("EmailRequestPanel"));
-  // Try again leads back to the request, with the button there.
-  tap(named("TryAgainButton"));
+  // Escape leads back to the request (as TRY AGAIN does), with the button there.
+  input().pressKey(static_cast<int>(Key::Escape));
+  run().frames(2);
+  EXPECT_EQ(engine().activeScene().name, scenes::kRewardPanel) << "Escape closed the failure, not the scene";
   EXPECT_TRUE(shown("EmailRequestPanel"));
   EXPECT_FALSE(shown("EmailFailed"));
   EXPECT_TRUE(send()->activeSelf());
@@ -94,6 +96,9 @@ TEST_F(PayoutUpload, AnAddressTheServiceCannotUseIsRefused) {
   sendAndWait();
   EXPECT_TRUE(shown("EmailFailed"));
   EXPECT_FALSE(prefs().hasKey(keys::RewardsRequestSent));
+  tap(named("TryAgainButton"));
+  EXPECT_TRUE(shown("EmailRequestPanel"));
+  EXPECT_FALSE(shown("EmailFailed"));
 }
 
 TEST_F(PayoutUpload, RepliesOtherThanOneAndMinusOne) {

@@ -270,6 +270,21 @@ TEST_F(DesktopLogin, CancelClosesTheDialogWithoutALogin) {
   EXPECT_EQ(service.requests(kProgressPost), 0);
 }
 
+TEST_F(DesktopLogin, EscapeCancelsTheLoginAndLeavesTheMenuAlone) {
+  ServiceProcess service;
+  startAgainst(service);
+  tapLogin();
+  ASSERT_NE(dialog(), nullptr);
+  input().pressKey(static_cast<int>(Key::Escape));
+  run().frames(2);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(timeScale(), 1);
+  EXPECT_FALSE(FacebookLogin::Instance->IsFbLoggedIn());
+  EXPECT_EQ(engine().activeScene().name, scenes::kMainMenu);
+  Entity* quit = named("QuitDialog");
+  EXPECT_TRUE(!quit || !quit->activeInHierarchy()) << "the press went to the login dialog only";
+}
+
 TEST(DesktopUserId, SameNameSameIdAndOnlyUsableNames) {
   std::string ada = social::desktopUserId("Ada");
   EXPECT_EQ(ada.size(), 16u);

@@ -3,7 +3,9 @@
 #include "app/menu_art.h"
 #include "app/menu_widgets.h"
 #include "online/facebook_login.h"
+#include "platform/social.h"
 #include "play/play_hooks.h"
+#include "progress/escape.h"
 #include "progress/shell.h"
 
 namespace brim {
@@ -33,7 +35,19 @@ void addLoginButton(Engine& e, Entity* parent, RectTransformDef where) {
                      where.sizeDelta.y * 0.42f, nullptr);
   auto* controller = b->entity().add<FacebookButtonController>();
   b->addListener([ref = Ref<FacebookButtonController>(controller)] {
-    if (FacebookButtonController* c = ref.get()) c->OnClickFBLogin();
+    FacebookButtonController* c = ref.get();
+    if (!c) return;
+    c->OnClickFBLogin();
+    // The desktop network's dialog is the top panel while it is open: Escape cancels the login
+    // instead of acting on the menu behind it.
+    Entity* dialog = c->engine().find(social::kLoginDialogName);
+    if (dialog && !dialog->get<ClosablePanel>()) {
+      dialog->add<ClosablePanel>()->onClose = [d = Ref<Entity>(dialog)] {
+        Entity* cancel = d ? d->findChild("Card") : nullptr;
+        cancel = cancel ? cancel->findChild("CancelButton") : nullptr;
+        if (Button* button = cancel ? cancel->get<Button>() : nullptr) button->click();
+      };
+    }
   });
   if (Entity* text = b->entity().findChild("Text")) text->add<LoginCaption>();
 }

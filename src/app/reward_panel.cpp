@@ -9,6 +9,7 @@
 #include "online/server_data.h"
 #include "platform/ui.h"
 #include "progress/button_manager.h"
+#include "progress/escape.h"
 
 namespace brim {
 
@@ -70,10 +71,15 @@ void buildRewardPanel(Engine& e) {
     if (ButtonManager* b = ref.get()) b->Play();
   });
   Entity* failed = messagePanel(e, "EmailFailed", card, "This address cannot be used\nor is already registered.");
+  // Trying again (its button, or Escape) leads back to the request.
+  auto* failedPanel = failed->add<ClosablePanel>();
+  failedPanel->onClose = [request = Ref<Entity>(request), failed = Ref<Entity>(failed)] {
+    if (Entity* r = request.get()) r->setActive(true);
+    if (Entity* f = failed.get()) f->setActive(false);
+  };
   button(e, "TryAgainButton", failed, middle({0, 350}, {520, 180}), art::kButtonOrange, "", "TRY AGAIN", 64,
-         [request = Ref<Entity>(request), failed = Ref<Entity>(failed)] {
-           if (Entity* r = request.get()) r->setActive(true);
-           if (Entity* f = failed.get()) f->setActive(false);
+         [panel = Ref<ClosablePanel>(failedPanel)] {
+           if (ClosablePanel* p = panel.get()) p->Close();
          });
   sent->setActive(false);
   failed->setActive(false);
