@@ -13,6 +13,8 @@
 #include "platform/loop.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
+#include "platform/scene.h"
+#include "play/glass.h"
 #include "progress/button_manager.h"
 #include "state/keys.h"
 #include "progress/scenes.h"
@@ -24,11 +26,13 @@ namespace brim {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: brimlet screenshot SCENE FILE [--stars DIGITS] [--settings] [--won] [--db FILE]\n"
+    "usage: brimlet screenshot SCENE FILE [--stars DIGITS] [--settings] [--won] [--lid] [--lost] [--db FILE]\n"
     "  Runs the game headless and saves one frame of SCENE as a PNG. SCENE is a scene name\n"
     "  (Start, MainMenu, LevelMenu, RewardPanel) or level:N. --stars sets the star string first,\n"
     "  --settings opens the main menu's settings panel, --won plays level N by its hint line and\n"
-    "  shows the level-complete panel, --db plays the levels of a level database file.\n";
+    "  shows the level-complete panel, --lid takes the frame a second after that win (the lid\n"
+    "  closed), --lost lets the water run away and takes the restart cue, --db plays the levels\n"
+    "  of a level database file.\n";
 
 // Seconds a scene runs before its frame is taken (scroll positions and spinners settle).
 constexpr float kSettleSeconds = 1;
@@ -41,6 +45,8 @@ struct Request {
   std::optional<std::string> database;
   bool settingsPanel = false;
   bool won = false;
+  bool lid = false;
+  bool lost = false;
 };
 
 std::optional<int> parseLevel(const std::string& scene) {
@@ -92,6 +98,8 @@ std::string take(const Request& r) {
       return "there is no level " + std::to_string(r.level) + " (the database has " +
              std::to_string(data->maxLevel) + ")";
     data->currentLevel = r.level;
+    // The picture is of the level, not of the interstitial its ad cadence may open at the start.
+    data->previousAdLevel = r.level;
     engine.loadScene(scenes::kLevelIndex);
   } else if (r.scene != scenes::kStart && r.scene != scenes::kMainMenu) {
     if (!engine.loadScene(r.scene)) return "there is no scene named " + r.scene;
@@ -105,6 +113,24 @@ std::string take(const Request& r) {
     PlayResult result = player.play(levelHintPoints(data->jsonStr, r.level));
     if (result.outcome != "won")
       return "level " + std::to_string(r.level) + " was not won by its hint line: " + result.json();
+  }
+  if (r.lid) {
+    // A second after the win: the lid has closed, the level-complete panel is still to come.
+    StrokePlayer player(runner);
+    if (!player.draw(levelHintPoints(data->jsonStr, r.level)))
+      return "level " + std::to_string(r.level) + "'s hint line could not be drawn";
+    if (!runner.until([] { return GlassFill::instance && GlassFill::instance->hasLevelWon; }, 30))
+      return "level " + std::to_string(r.level) + " was not won by its hint line";
+    runner.seconds(1);
+  }
+  if (r.lost) {
+    // A short stroke in the bottom corner only opens the tap; the frame shows the restart cue.
+    StrokePlayer player(runner);
+    player.draw({{-2.5f, -4.6f}, {-2.0f, -4.6f}});
+    Entity* cue = engine.findIncludingInactive("RestartCue");
+    if (!cue || !runner.until([cue] { return cue->activeSelf(); }, 30))
+      return "level " + std::to_string(r.level) + " showed no restart cue";
+    runner.seconds(0.3f);
   }
   runner.frames(2);
   renderer().renderNow();
@@ -146,8 +172,8 @@ int screenshot(ScreenshotOptions& o) {
     std::cerr << "screenshot: '" << r.scene << "' needs a level number of 1 or more\n";
     return 2;
   }
-  if (r.won && r.level == 0) {
-    std::cerr << "screenshot: --won needs a level:N scene\n";
+  if ((r.won || r.lid || r.lost) && r.level == 0) {
+    std::cerr << "screenshot: --won, --lid and --lost need a level:N scene\n";
     return 2;
   }
   if (r.settingsPanel && r.scene != scenes::kMainMenu) {
@@ -185,6 +211,8 @@ cli::Command screenshotCommand() {
                 ->each([o](const std::string& v) { o->r.stars = v; });
             app.add_flag("--settings", o->r.settingsPanel, "opens the main menu's settings panel");
             app.add_flag("--won", o->r.won, "plays level N by its hint line and shows the level-complete panel");
+            app.add_flag("--lid", o->r.lid, "plays level N by its hint line; the frame a second after the win");
+            app.add_flag("--lost", o->r.lost, "lets level N's water run away; the frame shows the restart cue");
             app.add_option("--db", o->dbFile, "plays the levels of this level database file")->type_name("FILE");
             return [o] { return screenshot(*o); };
           }};

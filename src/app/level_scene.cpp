@@ -156,11 +156,11 @@ Hud buildHud(Engine& e) {
   panel->setActive(false);
 
   // 11: the restart cue, a card across the middle that says why the attempt is over.
-  Entity* cue = uiEntity(e, "RestartCue", canvas, anchoredRect({0.5f, 0.5f}, {0, -120}, {860, 200}));
-  cue->add<Image>(ImageDef{.texture = art::panel(430, 100)});
-  addLabel(e, cue, "Why", fillParent(30, 20, 30, 70),
-           LabelDef{.text = "", .fontSize = 64, .color = {0.80f, 0.26f, 0.26f, 1}, .bold = true});
-  addLabel(e, cue, "Again", fillParent(30, 120, 30, 20),
+  Entity* cue = uiEntity(e, "RestartCue", canvas, anchoredRect({0.5f, 0.5f}, {0, -120}, {980, 220}));
+  cue->add<Image>(ImageDef{.texture = art::panel(490, 110)});
+  addLabel(e, cue, "Why", fillParent(24, 26, 24, 96),
+           LabelDef{.text = "", .fontSize = 54, .color = {0.80f, 0.26f, 0.26f, 1}, .bold = true, .wrap = false});
+  addLabel(e, cue, "Again", fillParent(24, 130, 24, 26),
            LabelDef{.text = "Try again!", .fontSize = 42, .color = kInk});
   cue->setActive(false);
   hud.restartCue = cue;
