@@ -10,6 +10,7 @@
 
 #include "online/rate_links.h"
 #include "online/share_level.h"
+#include "platform/desktop_dialog.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/image.h"
@@ -300,6 +301,35 @@ TEST_F(ShareRate, EscapeClosesTheDialogOpenedLastWithoutAnAnswer) {
   EXPECT_TRUE(started.empty());
   EXPECT_FALSE(capture.contains("Button pressed")) << "a dismissed prompt has no answer";
   EXPECT_EQ(prefs().getInt(keys::RateUsOneTime), 1);
+  EXPECT_EQ(engine().activeScene().buildIndex, scenes::kLevelIndex) << "the dialogs closed before going back";
+  input().pressKey(static_cast<int>(Key::Escape));
+  run().frames(2);
+  EXPECT_EQ(engine().activeScene().name, scenes::kLevelMenu) << "with no dialog open Escape goes back";
+}
+
+TEST(DesktopDialog, WithoutTheGamesBackKeyEscapeClosesTheDialogOpenedLastByItself) {
+  setDialogOpenedHook({});
+  Engine engine;
+  app::installPlatform(engine, headlessPlatform(false));
+  Runner run(engine);
+  int ran = 0;
+  DialogDef def;
+  def.name = "First";
+  def.buttons.push_back(DialogButton{"Ok", "OK", {0, 0, 1, 1}, [&] { ++ran; }});
+  Entity* first = openDialog(engine, def);
+  def.name = "Second";
+  openDialog(engine, def);
+  run.frame();
+  input().pressKey(static_cast<int>(Key::Escape));
+  run.frame();
+  EXPECT_EQ(engine.findIncludingInactive("Second"), nullptr);
+  ASSERT_EQ(engine.findIncludingInactive("First"), first);
+  Button* ok = first->findChild("Card")->findChild("Ok")->get<Button>();
+  ok->click();
+  ok->click();
+  run.frame();
+  EXPECT_EQ(ran, 1) << "the dialog closed at the first click";
+  EXPECT_EQ(engine.findIncludingInactive("First"), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

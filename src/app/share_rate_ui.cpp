@@ -7,10 +7,12 @@
 #include "app/paint.h"
 #include "online/rate_links.h"
 #include "online/share_level.h"
+#include "platform/desktop_dialog.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "play/game_manager.h"
+#include "progress/escape.h"
 #include "progress/pictures.h"
 
 namespace brim {
@@ -55,9 +57,20 @@ std::function<void()> command(C* component, void (C::*fn)()) {
   };
 }
 
+// The platform's dialogs (the rate prompt, the share sheet) join the panels that Escape closes,
+// on top of the scene's own; closing one gives no answer.
+void dialogsCloseOnEscape() {
+  setDialogOpenedHook([](Entity& root) {
+    root.add<ClosablePanel>()->onClose = [dialog = Ref<Entity>(&root)] {
+      if (Entity* d = dialog.get()) d->engine().destroy(d);
+    };
+  });
+}
+
 }  // namespace
 
 void addLevelShareAndRate(Engine& e, Entity* canvas, GameManager* gm) {
+  dialogsCloseOnEscape();
   if (gm) gm->gameLink = settings().storePageUrl;
   if (!canvas) return;
   registerIcons();
@@ -75,6 +88,7 @@ void addLevelShareAndRate(Engine& e, Entity* canvas, GameManager* gm) {
 }
 
 void addMenuRateAndLinks(Engine& e, Entity* canvas) {
+  dialogsCloseOnEscape();
   if (!canvas) return;
   using namespace widgets;
   registerIcons();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -23,8 +24,13 @@ const Color kCardColor{0.98f, 0.98f, 1, 1};
 const Color kTitleColor{0.10f, 0.22f, 0.45f, 1};
 const Color kTextColor{0.25f, 0.30f, 0.40f, 1};
 
-// Escape closes the dialog opened last, without an answer, as a phone's back key dismisses a
-// dialog; one press closes one dialog.
+std::function<void(Entity&)>& openedHook() {
+  static std::function<void(Entity&)> hook;
+  return hook;
+}
+
+// Without the game's back-key handling: Escape closes the dialog opened last, without an answer,
+// as a phone's back key dismisses a dialog; one press closes one dialog.
 class EscapeCloses final : public Component {
  public:
   explicit EscapeCloses(std::uint64_t order) : order_(order) {}
@@ -59,7 +65,7 @@ Entity* openDialog(Engine& e, const DialogDef& def) {
   static std::uint64_t opened = 0;
   Entity* root = e.create(def.name);
   root->add<Canvas>(CanvasDef{.sortingOrder = kDialogCanvasOrder});
-  root->add<EscapeCloses>(++opened);
+  if (!openedHook()) root->add<EscapeCloses>(++opened);
   rectChild(e, "Dim", root, fillParent())
       ->add<Image>(ImageDef{.color = {0.02f, 0.06f, 0.16f, 0.6f}, .raycastTarget = true});
 
@@ -106,7 +112,10 @@ Entity* openDialog(Engine& e, const DialogDef& def) {
       if (action) action();
     });
   }
+  if (const auto& hook = openedHook()) hook(*root);
   return root;
 }
+
+void setDialogOpenedHook(std::function<void(Entity& root)> hook) { openedHook() = std::move(hook); }
 
 }  // namespace brim

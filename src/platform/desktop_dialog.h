@@ -3,8 +3,9 @@
 // sheet) show themselves with it when there is no native form.
 //
 // Notes: the dialog belongs to the scene it was opened in and goes with it. Its dim layer keeps
-// touches from the game while it is open. A button click closes the dialog, then runs its action;
-// Escape closes the dialog opened last without running any.
+// touches from the game while it is open. A button click closes the dialog, then runs its action.
+// Escape closes a dialog without running any: the game's back-key handling does it when it has
+// taken the dialogs in (setDialogOpenedHook), otherwise the dialog opened last closes by itself.
 #pragma once
 
 #include <functional>
@@ -41,5 +42,9 @@ inline constexpr int kDialogCanvasOrder = 940;
 
 /// Opens a dialog in the engine's current scene; returns its root entity.
 Entity* openDialog(Engine& engine, const DialogDef& def);
+/// Runs with each dialog's root as it opens, so the game's Escape handling can close it
+/// (destroying the root closes it without an answer). An empty function: Escape closes the
+/// dialog opened last by itself.
+void setDialogOpenedHook(std::function<void(Entity& root)> hook);
 
 }  // namespace brim
