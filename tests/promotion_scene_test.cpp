@@ -1,6 +1,6 @@
 // The cross-promotion in the game's own scenes: the start scene reads the cache, and the main menu
 // opens its "Panel" with a cached GIF promotion (the menu holds a "HideBanner"), whose play button
-// opens the promotion's link and whose close button hides it.
+// opens the promotion's link and which Escape or its close button hides.
 #include <gtest/gtest.h>
 
 #include "app/game_scenes.h"
@@ -9,6 +9,7 @@
 #include "online/promotion_popup.h"
 #include "platform/device.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/json.h"
 #include "platform/loop.h"
 #include "progress/scenes.h"
@@ -55,6 +56,13 @@ TEST(PromotionScenes, MainMenuOpensThePopupWithACachedGif) {
     EXPECT_TRUE(popup->_rawImage->texture().valid());
     panel->findChild("PlayButton")->get<Button>()->click();
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/glass-drop"}));
+    // Escape closes the popup first, and leaves the main menu as it is.
+    input().pressKey(static_cast<int>(Key::Escape));
+    run.frames(2);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(engine.find("QuitDialog"), nullptr);
+    popup->Show();
+    ASSERT_TRUE(run.until([&] { return panel->activeSelf(); }, 5));
     panel->findChild("CloseButton")->get<Button>()->click();
     run.frame();
     EXPECT_FALSE(panel->activeSelf());

@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/gif.h"
 #include "platform/ui.h"
+#include "progress/escape.h"
 #include "rewards/rewards_hooks.h"
 
 namespace brim {
@@ -64,6 +65,7 @@ void addPromotionPopup(Engine& e) {
          [panelRef] {
            if (Entity* p = panelRef.get()) p->setActive(false);
          });
+  panel->add<ClosablePanel>();  // Escape closes it before it leaves the menu
   panel->setActive(false);
 
   // The main menu shows no banner: a GIF promotion may play here.
