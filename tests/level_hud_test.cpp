@@ -1,5 +1,5 @@
-// The level screen's top row on the real level scene: the level title, as it is drawn for every
-// level from 1 to 999, keeps clear of the coin pill beside it.
+// The level screen's HUD on the real level scene: the level title, as it is drawn for every level
+// from 1 to 999, keeps clear of the coin pill beside it, and the restart cue's reasons fit its card.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +60,31 @@ TEST(LevelHud, NoLevelTitleFromOneTo999TouchesTheCoinPill) {
       ASSERT_LE(drawn.x + drawn.w + kLeastGap, pill.x) << "\"" << style.text << "\" reaches the coin pill";
     }
     ASSERT_GE(drawn.x, 0) << style.text;
+  }
+}
+
+// Every reason the restart cue can give fits on its card, on one line.
+TEST(LevelHud, EveryRestartReasonFitsTheCue) {
+  LevelSessionDef def;
+  def.level = 1;
+  auto session = std::make_unique<LevelSession>(def);
+  ASSERT_TRUE(session->ok()) << session->error();
+  session->runner().frames(2);
+  Entity* cue = session->engine().findIncludingInactive("RestartCue");
+  ASSERT_NE(cue, nullptr);
+  cue->setActive(true);
+  session->runner().frame();
+  Entity* why = cue->findChild("Why");
+  const UiFrame frame = uiFrameOf(*why);
+  const Rect area = frame.screenRect();
+  for (const char* reason : {kOutOfWaterText, kSpilledText, kObstacleInGlassText}) {
+    LabelDef style = why->get<Label>()->def;
+    style.text = reason;
+    TextCache text;
+    const Texture& t = text.update(style, std::fabs(frame.scale.y), 0);
+    ASSERT_TRUE(t.valid());
+    EXPECT_LE(static_cast<float>(t.width()), area.w) << reason;
+    EXPECT_LE(static_cast<float>(t.height()), area.h) << reason;
   }
 }
 
