@@ -499,6 +499,22 @@ TEST_F(PopupTest, GifShowsOnlyWhereLevelCompOrHideBannerExists) {
   }
 }
 
+TEST_F(PopupTest, FramesOfAnEarlierPickDoNotReplaceTheEntryShown) {
+  cacheGif("g", 6);
+  cacheStills({{1, 0, 0, 1}});
+  game_.engine().create("LevelComp");
+  popup_->Show();
+  auto pick = [&](const std::string& heading) {
+    for (int i = 0; i < 100 && popup_->messageText->text() != heading; ++i) popup_->ChangePromotion();
+    return popup_->messageText->text() == heading;
+  };
+  ASSERT_TRUE(pick("Play g"));   // its frames load over the next frames ...
+  ASSERT_TRUE(pick("Play s0"));  // ... but the still is what is shown now
+  game_.runner().frames(30);
+  EXPECT_EQ(popup_->_rawImage->texture().pixel(1, 1), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(popup_->link, "https://example.com/s0");
+}
+
 TEST_F(PopupTest, GifPlaysInALoopAtItsDelay) {
   cacheGif("g", 10);
   game_.engine().create("LevelComp");

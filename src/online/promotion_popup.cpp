@@ -32,6 +32,7 @@ void PromotionPopUp::ChangePromotion() {
   const int count = std::min(dataCount, static_cast<int>(cache->dataItem->_userDB.size()));
   if (count <= 0) return;
   const UserDB entry = cache->dataItem->_userDB[device::random().rangeInt(0, count)];
+  const int change = ++changes_;
   stopTask("PlayGif");
   if (_rawImage) _rawImage->clear();
   if (entry.data.type == "image") {
@@ -43,9 +44,10 @@ void PromotionPopUp::ChangePromotion() {
   } else {
     Ref<PromotionPopUp> self(this);
     const float delay = entry.delayTime;
-    cache->LoadGif(entry.gifDirectories, [self, delay](std::vector<Texture> frames) {
+    cache->LoadGif(entry.gifDirectories, [self, delay, change](std::vector<Texture> frames) {
       PromotionPopUp* popup = self.get();
-      if (!popup) return;
+      // Frames that arrive after another promotion was picked belong to no shown entry.
+      if (!popup || popup->changes_ != change) return;
       Engine& e = popup->engine();
       if (!e.find("LevelComp") && !e.find("HideBanner")) return;
       popup->entity().setActive(true);

@@ -45,6 +45,9 @@ class PromotionPopUp : public Component {
   Task PlayGif(std::vector<Texture> frames, float delay);
   /// Playback stops when the popup is hidden.
   void onDisable() override;
+
+ private:
+  int changes_ = 0;  // counts ChangePromotion calls, so late GIF frames of an earlier pick are dropped
 };
 
 }  // namespace brim

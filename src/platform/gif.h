@@ -26,11 +26,11 @@
 namespace brim {
 
 /// The largest canvas the decoder accepts, in pixels (width times height).
-inline constexpr std::int64_t kGifMaxCanvasPixels = std::int64_t{4096} * 4096;
+inline constexpr std::int64_t kGifMaxCanvasPixels = std::int64_t{2048} * 2048;
 /// The most frames the decoder accepts.
 inline constexpr int kGifMaxFrames = 4096;
 /// The most bytes of composed frames one GIF may take (frames * width * height * 4).
-inline constexpr std::int64_t kGifMaxComposedBytes = std::int64_t{512} << 20;
+inline constexpr std::int64_t kGifMaxComposedBytes = std::int64_t{256} << 20;
 
 /// How a texture is sampled when drawn larger or smaller.
 enum class GifFilterMode { Point, Bilinear };
