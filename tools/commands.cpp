@@ -10,6 +10,7 @@
 #include "tools/render_levels.h"
 #include "tools/screenshot.h"
 #include "tools/signals.h"
+#include "tools/soak.h"
 #include "tools/solve_levels.h"
 #include "tools/verify_levels.h"
 
@@ -27,7 +28,7 @@ const std::vector<cli::Command>& commands() {
   static const std::vector<cli::Command> list = {
       levelsCommand(),       playLevelCommand(),    verifyLevelsCommand(), exportLevelsCommand(),
       renderLevelsCommand(), screenshotCommand(),         gifFramesCommand(),
-      solveLevelsCommand(),
+      solveLevelsCommand(),  soakCommand(),
   };
   return list;
 }
