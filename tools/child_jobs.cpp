@@ -4,7 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -20,6 +24,8 @@ struct Child {
   int fd = -1;
   int job = 0;
   std::string out;
+  std::chrono::steady_clock::time_point deadline;  // real time after which it is stopped
+  bool late = false;                               // stopped at its deadline
 };
 
 void writeAll(int fd, const std::string& text) {
@@ -59,11 +65,11 @@ bool spawn(int job, const std::function<std::string(int)>& work, Child& child) {
   ::close(fds[1]);
   tool_signals::registerChild(pid);
   hold.reset();
-  child = Child{pid, fds[0], job, {}};
+  child = Child{pid, fds[0], job, {}, {}, false};
   return true;
 }
 
-ChildResult finish(Child& child) {
+ChildResult finish(Child& child, float jobSeconds) {
   ::close(child.fd);
   int status = 0;
   while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
@@ -77,6 +83,11 @@ ChildResult finish(Child& child) {
   if (complete && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     r.ok = true;
     r.line = std::move(line);
+  } else if (child.late) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "ran past the real-time limit of %g s", static_cast<double>(jobSeconds));
+    r.reason = buf;
+    r.late = true;
   } else if (WIFSIGNALED(status)) {
     r.reason = "the game crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
   } else {
@@ -94,7 +105,9 @@ int coreCount() {
 }
 
 void runInChildren(const std::vector<int>& jobList, int jobs, const std::function<std::string(int)>& work,
-                   const std::function<void(const ChildResult&)>& onResult) {
+                   const std::function<void(const ChildResult&)>& onResult, float jobSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(jobSeconds));
   const int slots = std::max(1, jobs > 0 ? jobs : coreCount());
   std::vector<Child> running;
   std::size_t next = 0;
@@ -103,16 +116,33 @@ void runInChildren(const std::vector<int>& jobList, int jobs, const std::functio
       Child c;
       int job = jobList[next++];
       if (spawn(job, work, c)) {
+        c.deadline = jobSeconds > 0 ? Clock::now() + limit : Clock::time_point::max();
         running.push_back(std::move(c));
       } else {
         // No process to spare: run it here.
-        onResult(ChildResult{job, true, work(job), {}});
+        onResult(ChildResult{job, true, work(job), {}, false});
       }
     }
     if (running.empty()) continue;
+    // A child past its deadline is stopped, instead of holding up the rest for ever; its pipe
+    // closes, which the poll sees. The poll wakes up by the nearest deadline.
+    const auto now = Clock::now();
+    auto nearest = Clock::time_point::max();
+    for (Child& c : running) {
+      if (!c.late && c.deadline <= now) {
+        c.late = true;
+        ::kill(c.pid, SIGKILL);
+      }
+      nearest = std::min(nearest, c.deadline);
+    }
+    int timeout = -1;
+    if (nearest != Clock::time_point::max()) {
+      const long long waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now).count() + 1;
+      timeout = static_cast<int>(std::clamp<long long>(waitMs, 1, 60 * 1000));
+    }
     std::vector<pollfd> fds;
     for (const Child& c : running) fds.push_back({c.fd, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    if (::poll(fds.data(), fds.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -125,7 +155,7 @@ void runInChildren(const std::vector<int>& jobList, int jobs, const std::functio
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      onResult(finish(running[i]));
+      onResult(finish(running[i], jobSeconds));
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }

@@ -18,12 +18,16 @@ struct ChildResult {
   bool ok = false;     ///< whether it wrote its line and exited
   std::string line;    ///< its line (without the newline) when ok
   std::string reason;  ///< why not, when not ok ("the game crashed (signal 11)")
+  bool late = false;   ///< stopped at its real-time limit
 };
 
 /// Runs `work` for each job, `jobs` children at a time (the number of cores when 0 or less);
 /// when no child can be forked the job runs in this process. Calls `onResult` on this thread.
+/// A child still running `jobSeconds` of real time after its start (when above 0) is stopped and
+/// reported with the reason "ran past the real-time limit of N s"; jobs run in this process have
+/// no limit.
 void runInChildren(const std::vector<int>& jobList, int jobs, const std::function<std::string(int)>& work,
-                   const std::function<void(const ChildResult&)>& onResult);
+                   const std::function<void(const ChildResult&)>& onResult, float jobSeconds = 0);
 
 /// The number of cores online (at least 1).
 int coreCount();

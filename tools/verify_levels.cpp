@@ -1,17 +1,14 @@
 #include "tools/verify_levels.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "level_data/level_database.h"
 #include "play/game_manager.h"
@@ -19,9 +16,9 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/physics.h"
-#include "tools/play_level.h"
+#include "tools/child_jobs.h"
 #include "tools/cli.h"
-#include "tools/signals.h"
+#include "tools/play_level.h"
 #include "tools/stroke_player.h"
 
 namespace brim {
@@ -32,12 +29,14 @@ namespace {
 constexpr float kInkLength = 1.0f / kInkPerUnit;
 // Half the far stroke's length.
 constexpr float kFarHalfLength = 0.3f;
-// Where the far stroke may go: inside the view, below the top bar, clear of the hint button.
+// Where the far stroke may go: inside the view, below the top bar, clear of the hint button and
+// of the share button (a press on a button draws nothing).
 constexpr float kViewHalfWidth = 2.8125f;
 constexpr float kFarTop = 3.2f, kFarBottom = -4.6f;
-const Rect kHintButtonArea{1.2f, 2.2f, 1.7f, 1.6f};  // x, y (bottom left), width, height
+const Rect kHintButtonArea{1.2f, 2.2f, 1.7f, 1.6f};    // x, y (bottom left), width, height
+const Rect kShareButtonArea{-2.5f, 2.3f, 1.25f, 1.2f};  // the same, on the left
 
-bool inHintButtonArea(Vec2 p) { return kHintButtonArea.contains(p); }
+bool inHintButtonArea(Vec2 p) { return kHintButtonArea.contains(p) || kShareButtonArea.contains(p); }
 
 // A point the far stroke keeps away from, with the size of what it stands for.
 struct KeepAway {
@@ -201,149 +200,24 @@ std::string formatVerifyRow(const VerifyRow& row) {
   return buf;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Child processes
-
-namespace {
-
-struct Child {
-  pid_t pid = -1;
-  int fd = -1;
-  int level = 0;
-  std::string out;
-  std::chrono::steady_clock::time_point deadline;  // real time after which it is stopped
-  bool late = false;                               // stopped at its deadline
-};
-
-// Forks one child that verifies `level` and writes its row as one JSON line to a pipe.
-bool spawnChild(const std::string& text, int level, const VerifyDef& def, Child& child) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // A stop between the fork and the registration would leave the child playing on.
-  std::optional<tool_signals::HoldStop> hold(std::in_place);
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return false;
-  }
-  if (pid == 0) {
-    tool_signals::forkedChild();
-    hold.reset();
-    ::close(fds[0]);
-    log::setStderr(false);
-    std::string line = toJson(verifyLevel(text, level, def)) + "\n";
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-      ssize_t n = ::write(fds[1], p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    ::close(fds[1]);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  tool_signals::registerChild(pid);  // stopped with the tool
-  hold.reset();
-  auto limit = std::chrono::duration<double>(def.levelSeconds);
-  child = Child{pid, fds[0], level, {},
-                std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit)};
-  return true;
-}
-
-VerifyRow finishChild(Child& child, float levelSeconds) {
-  ::close(child.fd);
-  int status = 0;
-  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  tool_signals::forgetChild(child.pid);
-  std::string line = child.out;
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  auto row = fromJson<VerifyRow>(line);
-  if (row && row->level == child.level) return *row;
-  VerifyRow failed;
-  failed.level = child.level;
-  failed.outcome = failed.farOutcome = "error";
-  if (child.late) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "the level ran past the real-time limit of %g s", static_cast<double>(levelSeconds));
-    failed.reason = buf;
-  } else if (WIFSIGNALED(status))
-    failed.reason = "the game crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
-  else
-    failed.reason = "the game ended without a verdict (exit status " +
-                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
-  return failed;
-}
-
-int coreCount() {
-  long n = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return n > 0 ? static_cast<int>(n) : 1;
-}
-
-}  // namespace
-
 std::vector<VerifyRow> verifyLevels(const std::string& databaseText, const VerifyDef& def,
                                     const std::vector<int>& levels,
                                     const std::function<void(const VerifyRow&)>& onRow) {
-  const int jobs = std::max(1, def.jobs > 0 ? def.jobs : coreCount());
   std::map<int, VerifyRow> done;
-  std::vector<Child> running;
-  std::size_t next = 0;
-  auto record = [&](VerifyRow row) {
-    if (onRow) onRow(row);
-    done[row.level] = std::move(row);
-  };
-  while (next < levels.size() || !running.empty()) {
-    while (next < levels.size() && static_cast<int>(running.size()) < jobs) {
-      Child c;
-      int level = levels[next++];
-      if (spawnChild(databaseText, level, def, c)) {
-        running.push_back(std::move(c));
-      } else {
-        // No process to spare: verify it here.
-        record(verifyLevel(databaseText, level, def));
-      }
-    }
-    if (running.empty()) continue;
-    // A level that runs past its real-time limit is stopped and fails, instead of holding up the
-    // rest for ever; poll wakes up by the nearest deadline.
-    auto now = std::chrono::steady_clock::now();
-    auto nearest = running.front().deadline;
-    for (Child& c : running) {
-      if (!c.late && c.deadline <= now) {
-        c.late = true;
-        ::kill(c.pid, SIGKILL);  // its pipe closes, which the poll below sees
-      }
-      nearest = std::min(nearest, c.deadline);
-    }
-    long long waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now).count() + 1;
-    int timeout = static_cast<int>(std::clamp<long long>(waitMs, 1, 60 * 1000));
-    std::vector<pollfd> fds;
-    for (const Child& c : running) fds.push_back({c.fd, POLLIN, 0});
-    int ready = ::poll(fds.data(), fds.size(), timeout);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (std::size_t i = running.size(); i-- > 0;) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buf[4096];
-      ssize_t n = ::read(running[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        running[i].out.append(buf, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      record(finishChild(running[i], def.levelSeconds));
-      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
+  runInChildren(
+      levels, def.jobs, [&](int level) { return toJson(verifyLevel(databaseText, level, def)); },
+      [&](const ChildResult& r) {
+        std::optional<VerifyRow> row = r.ok ? fromJson<VerifyRow>(r.line) : std::nullopt;
+        if (!row || row->level != r.job) {
+          row = VerifyRow{};
+          row->level = r.job;
+          row->outcome = row->farOutcome = "error";
+          row->reason = r.ok ? "the level's report does not read" : (r.late ? "the level " : "") + r.reason;
+        }
+        if (onRow) onRow(*row);
+        done[row->level] = std::move(*row);
+      },
+      def.levelSeconds);
   std::vector<VerifyRow> rows;
   for (int level : levels)
     if (auto it = done.find(level); it != done.end()) rows.push_back(it->second);
