@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
   server.set_keep_alive_max_count(100);
+  // An idle connection is closed after a second, so a stop (SIGTERM) never waits long for one.
+  server.set_keep_alive_timeout(1);
   if (!options.quiet) {
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
       std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
