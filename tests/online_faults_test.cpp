@@ -1,6 +1,6 @@
 // The online features against a service that fails: a refused connection, 404, 500, a garbage
-// body, a truncated JSON reply, a reply that stalls, and replies that are well-formed but not a
-// success. The progress exchange and the payout upload each leave the store and the in-memory
+// body, a truncated JSON reply, a reply that stalls until the client gives up, and replies that
+// are well-formed but not a success. The progress exchange and the payout upload each leave the store and the in-memory
 // state as they were, write their fixed log line, and put the screen back (the sync indicator
 // hidden, the send button shown again).
 #include <gtest/gtest.h>
@@ -44,8 +44,9 @@ std::vector<Fault> faults() {
       {"success without the record", false, {200, R"({"status":"Fetched Successfully"})"}, kGetDataUnusableLog,
        "Updated Data : {\"status\""},
       {"JSON of the wrong shape", false, {200, R"(["Updated Successfully"])"}, kGetDataUnusableLog, "Updated Data : ["},
-      {"stall, then 500", false, {500, "late", true}, "GetData: HTTP/1.1 500",
-       "ServerData: the address could not be sent: HTTP status 500"},
+      // The client stops a transfer that stalls (a second here, see SetUp).
+      {"stalled reply", false, {200, kSuccessBody, true}, "GetData: Transfer stalled",
+       "ServerData: the address could not be sent: no reply"},
   };
 }
 
@@ -54,8 +55,17 @@ class OnlineFaults : public OnlineGame {
   // Points the game at the fault's service (the faulty one, or a port that refuses).
   std::string serviceFor(const Fault& f) { return f.refused ? refusing_.url() : service_->url(); }
 
-  // Runs frames until the request arrived; for a stall, checks that nothing moved meanwhile and
-  // then lets the reply go.
+  void SetUp() override {
+    OnlineGame::SetUp();
+    HttpClient::shared().setLimits(HttpLimits{.stallSeconds = 1});
+  }
+  void TearDown() override {
+    HttpClient::shared().setLimits(HttpLimits{});
+    OnlineGame::TearDown();
+  }
+
+  // Runs frames until the request arrived; for a stall, checks that nothing moved while the reply
+  // is held, and leaves the client to stop the transfer.
   void deliver(const Fault& f, const std::string& path, const std::function<void()>& unchanged) {
     if (f.refused) return;
     if (!f.reply.stall) {
@@ -69,7 +79,6 @@ class OnlineFaults : public OnlineGame {
     ASSERT_GT(service_->stalled(), 0);
     idle(300);
     unchanged();
-    service_->release();
   }
 
   // A new game on a wiped store, and a new service.
@@ -154,7 +163,7 @@ TEST_F(OnlineFaults, ThePayoutUploadShowsTheSendButtonAgain) {
     EXPECT_TRUE(capture.contains(f.uploadLog)) << "no line " << f.uploadLog;
     unchanged();
     // An unexpected reply clears the typed address; a failed request keeps it for another try.
-    bool replied = !f.refused && f.reply.status < 400;
+    bool replied = !f.refused && !f.reply.stall && f.reply.status < 400;
     EXPECT_EQ(field->text(), replied ? "" : "ada@example.org");
   }
 }

@@ -5,6 +5,7 @@
 
 #include "level_data/level_database.h"
 #include "online_fixture.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "state/keys.h"
 #include "tools/stroke_player.h"
@@ -220,6 +221,28 @@ TEST_F(OnlineSync, OneLoginObjectForTheWholeRun) {
   load(scenes::kMainMenu);
   EXPECT_EQ(FacebookLogin::Instance, first);
   EXPECT_EQ(engine().findComponents<FacebookLogin>().size(), 1u);
+}
+
+TEST_F(OnlineSync, TheReferenceServiceRefusingThePostOrGoneLeavesTheProgress) {
+  auto service = std::make_unique<ServiceProcess>();
+  setLocalProgress(6, 4, 90, "3210");
+  prefs().setInt(keys::IsFBLoggedIn, 1);
+  prefs().setString(keys::FBPlayerID, "");  // a stored id the service refuses
+  log::Capture capture;
+  startAgainst(*service);
+  ASSERT_TRUE(settle([&] { return capture.contains("GetData: HTTP/1.1 400"); }));
+  expectLocalProgress(6, 4, 90, "3210");
+
+  // The service goes away: the next exchange finds nobody listening.
+  prefs().setString(keys::FBPlayerID, "8888");
+  service.reset();
+  capture.clear();
+  load(scenes::kLevelMenu);
+  ASSERT_TRUE(settle([&] { return capture.contains(kGetDataLog); }));
+  EXPECT_FALSE(capture.contains("GetData: HTTP/"));
+  expectLocalProgress(6, 4, 90, "3210");
+  ASSERT_NE(indicator(), nullptr);
+  EXPECT_FALSE(indicator()->activeSelf());
 }
 
 // The desktop network's own dialog: the account name typed there becomes the stable user id.
