@@ -55,7 +55,7 @@ TEST(PromotionCrash, CacheReadsBackWholeAfterSigkillDuringDownloads) {
   for (int i = 0; i < 3; ++i) {
     std::string path = "/still" + std::to_string(i) + ".png";
     service.reply(path, stillPng(stillColour(i), 64, 48), 200, /*chunkDelayMs=*/3);
-    entries.push_back({"s" + std::to_string(i), service.url(path), "still", "https://example.com", "image", "1"});
+    entries.push_back({std::string("s").append(std::to_string(i)), service.url(path), "still", "https://example.com", "image", "1"});
   }
   const std::string gifBytes = numberedGif(kGifFrames, 64, 48, 4);
   const auto gif = decodeGif(gifBytes);
@@ -63,7 +63,7 @@ TEST(PromotionCrash, CacheReadsBackWholeAfterSigkillDuringDownloads) {
   for (int i = 0; i < 2; ++i) {
     std::string path = "/anim" + std::to_string(i) + ".gif";
     service.reply(path, gifBytes, 200, /*chunkDelayMs=*/2);
-    entries.push_back({"g" + std::to_string(i), service.url(path), "gif", "https://example.com", "gif", "1"});
+    entries.push_back({std::string("g").append(std::to_string(i)), service.url(path), "gif", "https://example.com", "gif", "1"});
   }
   PromotionDataResponse list;
   list.reskinning_details = entries;

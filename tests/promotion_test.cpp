@@ -431,7 +431,8 @@ class PopupTest : public PromotionTest {
   // Caches still images of the given colours as entries "s0", "s1", ...
   void cacheStills(const std::vector<Color>& colours) {
     for (std::size_t i = 0; i < colours.size(); ++i) {
-      std::string id = "s" + std::to_string(i);
+      const std::string index = std::to_string(i);
+      std::string id = "s" + index;
       game_.cache().SaveFile(entry(id, "v", "image", "https://example.com/" + id));
       game_.cache().SaveImg(Texture::fromEncoded(stillPng(colours[i])), id);
     }

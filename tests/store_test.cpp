@@ -397,7 +397,8 @@ TEST(PlatformPrefs, ProcessStoreLivesInTheDataFolder) {
   Prefs p;
   if (!p.open(file)) ::_exit(3);
   for (int i = 0;; ++i) {
-    std::string key = "r" + std::to_string(round) + "k" + std::to_string(i);
+    const std::string roundText = std::to_string(round);
+    std::string key = "r" + roundText + "k" + std::to_string(i);
     std::string line;
     if (i % 3 == 2) {
       std::string value = "text " + std::to_string(round * 7 + i);
