@@ -40,6 +40,15 @@ if(NOT out MATCHES "\"outcome\":\"won\"")
   message(FATAL_ERROR "level 1 by its hint was not won by the installed game:\n${out}")
 endif()
 
+# And those assets were the prefix's, not the source tree's: without the installed database the
+# same command finds no levels.
+file(REMOVE "${prefix}/share/brimlet/Resources/AllLevel_Databse.json")
+execute_process(COMMAND "${prefix}/bin/brimlet" play-level 1 --stroke hint RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out ERROR_VARIABLE err WORKING_DIRECTORY "${WORK_DIR}/elsewhere")
+if(rc EQUAL 0 OR NOT err MATCHES "no playable levels")
+  message(FATAL_ERROR "the installed game played level 1 without its installed database (${rc}):\n${out}\n${err}")
+endif()
+
 run("desktop-file-validate" desktop-file-validate "${prefix}/share/applications/brimlet.desktop")
 run("appstreamcli validate" appstreamcli validate --no-net
   "${prefix}/share/metainfo/org.brimlet.Brimlet.metainfo.xml")
