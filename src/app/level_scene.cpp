@@ -63,7 +63,8 @@ struct Hud {
 };
 
 // The ink bar runs across the top; the stars sit on it where they go out.
-constexpr float kBarY = 78, kBarX = 40, kBarWidth = 470, kBarHeight = 46;
+// The ink bar leaves the top row's right end to the share button.
+constexpr float kBarY = 78, kBarX = -5, kBarWidth = 380, kBarHeight = 46;
 
 Hud buildHud(Engine& e) {
   Hud hud;

@@ -74,14 +74,15 @@ void addLevelShareAndRate(Engine& e, Entity* canvas, GameManager* gm) {
   if (gm) gm->gameLink = settings().storePageUrl;
   if (!canvas) return;
   registerIcons();
-  // Left of the screen, across from the hint button. It hangs under the top band, which comes
-  // before the level-complete panel among the canvas's children, so the panel's dim covers it.
+  // At the right end of the top row, level with home and retry, so it never covers the play
+  // area. It hangs under the top band, which comes before the level-complete panel among the
+  // canvas's children, so the panel's dim covers it.
   Entity* band = canvas->findChild("TopBar");
   Entity* b = e.create("ShareButton", band ? band : canvas);
-  b->add<RectTransform>(anchoredRect({0, 0}, {100, 330}, {150, 150}));
-  b->add<Image>(ImageDef{.texture = art::button({0.25f, 0.70f, 0.62f, 1}, 75, 75), .raycastTarget = true});
+  b->add<RectTransform>(anchoredRect({1, 0}, {-24, 78}, {116, 116}));
+  b->add<Image>(ImageDef{.texture = art::button({0.25f, 0.70f, 0.62f, 1}, 58, 58), .raycastTarget = true});
   Entity* icon = e.create("Icon", b);
-  icon->add<RectTransform>(fillParent(30, 26, 30, 34));
+  icon->add<RectTransform>(fillParent(24, 20, 24, 28));
   icon->add<Image>(ImageDef{.texture = pictures::load(kIconShare), .preserveAspect = true});
   auto* share = b->add<ShareLevel>();
   b->add<Button>()->addListener(command(share, &ShareLevel::ShareImage));
