@@ -121,8 +121,9 @@ TEST(Service, ProgressKeepsTheBestLevelAndStarsAndTakesHintsAndCoinsAsPosted) {
                                           {"coin", step.post.coin}, {"stars", step.post.stars}});
     ASSERT_TRUE(r);
     ASSERT_EQ(r->status, 200) << r->body;
-    auto reply = readPlayerDataReply(r->body, true);
-    ASSERT_TRUE(reply) << r->body;
+    bool complete = false;
+    auto reply = readPlayerDataReply(r->body, &complete);
+    ASSERT_TRUE(reply && complete) << r->body;
     EXPECT_EQ(reply->status, step.status);
     EXPECT_EQ(reply->player_id, "42");
     EXPECT_EQ(reply->level, step.level);

@@ -19,12 +19,12 @@ FacebookLogin* FacebookLogin::Instance = nullptr;
 FacebookPlayerData::FacebookPlayerData(std::string playerId, int level, int hint, int coin, std::string stars)
     : player_id(std::move(playerId)), level(level), hint(hint), coin(coin), stars(std::move(stars)) {}
 
-std::optional<FacebookPlayerData> readPlayerDataReply(const std::string& body, bool complete) {
+std::optional<FacebookPlayerData> readPlayerDataReply(const std::string& body, bool* complete) {
   auto doc = JsonDocument::parse(body);
   if (!doc || !doc->root().isObject()) return std::nullopt;
   if (complete) {
-    for (const char* name : {"level", "hint", "coin", "stars"})
-      if (!doc->root().member(name).valid()) return std::nullopt;
+    *complete = true;
+    for (const char* name : {"level", "hint", "coin", "stars"}) *complete = *complete && doc->root().member(name).valid();
   }
   return fromJson<FacebookPlayerData>(body);
 }
@@ -124,13 +124,14 @@ Task FacebookLogin::PlayerData() {
                                                           {"coin", std::to_string(sent.coin)},
                                                           {"stars", sent.stars}});
   co_await req;
+  bool complete = false;
   if (req.failed()) {
     log::warn(kGetDataLog + req.error());
-  } else if (auto reply = readPlayerDataReply(req.text(), false); !reply) {
+  } else if (auto reply = readPlayerDataReply(req.text(), &complete); !reply) {
     log::warn(kGetDataUnusableLog);
   } else if (reply->status != "Updated Successfully" && reply->status != "Fetched Successfully") {
     log::warn(kGetDataRefusedLog);
-  } else if (!readPlayerDataReply(req.text(), true)) {
+  } else if (!complete) {
     // A success without the whole record would wipe the local progress with defaults.
     log::warn(kGetDataUnusableLog);
   } else {

@@ -67,9 +67,9 @@ struct FacebookPlayerData {
 };
 
 /// Reads a progress exchange reply: the record when the body is a JSON object whose members have
-/// their types; nothing otherwise. With `complete`, "level", "hint", "coin" and "stars" must
-/// also be present.
-std::optional<FacebookPlayerData> readPlayerDataReply(const std::string& body, bool complete);
+/// their types; nothing otherwise. `complete` (when given) tells whether "level", "hint", "coin"
+/// and "stars" were all present.
+std::optional<FacebookPlayerData> readPlayerDataReply(const std::string& body, bool* complete = nullptr);
 
 /// The persistent social login object.
 class FacebookLogin : public Component {
