@@ -133,7 +133,8 @@ std::optional<GifImage> decodeGif(std::string_view bytes, std::string* why) {
   }
   GifFileType* g = gif.gif;
   const int cw = g->SWidth, ch = g->SHeight;
-  if (cw <= 0 || ch <= 0 || std::int64_t{cw} * ch > kGifMaxCanvasPixels) {
+  if (cw <= 0 || ch <= 0 || cw > kGifMaxSide || ch > kGifMaxSide ||
+      std::int64_t{cw} * ch > kGifMaxCanvasPixels) {
     fail(why, "its canvas of " + std::to_string(cw) + "x" + std::to_string(ch) + " is outside the limits");
     return std::nullopt;
   }

@@ -25,6 +25,8 @@
 
 namespace brim {
 
+/// The longest canvas side the decoder accepts, in pixels (a texture may be no longer).
+inline constexpr int kGifMaxSide = 4096;
 /// The largest canvas the decoder accepts, in pixels (width times height).
 inline constexpr std::int64_t kGifMaxCanvasPixels = std::int64_t{2048} * 2048;
 /// The most frames the decoder accepts.
