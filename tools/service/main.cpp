@@ -70,7 +70,12 @@ int main(int argc, char** argv) {
   server.set_keep_alive_timeout(1);
   if (!options.quiet) {
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+      // The path is the client's: control characters are shown as '?', so a request cannot
+      // forge log lines.
+      std::string path = req.path.substr(0, 200);
+      for (char& c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+      std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), path.c_str(), res.status);
     });
   }
   server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
