@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "online/promotion_cache.h"
+#include "online/shared_downloader.h"
 #include "platform/background.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -23,22 +24,10 @@ std::optional<std::string> assetPathFor(const std::string& assetsFolder, const s
 }
 
 UniGifImageManager* UniGifImageManager::SharedManager() {
-  if (shared_ && shared_->alive()) return shared_;
-  Engine& e = Engine::current();
-  Entity* holder = e.create("UniGifImageManager");
-  shared_ = holder->add<UniGifImageManager>();
-  e.keepAcrossScenes(holder);
-  return shared_;
+  return downloads::shared(shared_, "UniGifImageManager");
 }
 
-void UniGifImageManager::start() {
-  if (!shared_ || !shared_->alive()) shared_ = this;
-  if (shared_ != this) {
-    engine().destroy(&entity());
-    return;
-  }
-  engine().keepAcrossScenes(&entity());
-}
+void UniGifImageManager::start() { downloads::keepFirst(shared_, this); }
 
 void UniGifImageManager::onDestroy() {
   if (shared_ == this) shared_ = nullptr;
@@ -49,18 +38,6 @@ void UniGifImageManager::SetGifFromUrl(GifPlayer* carrier, std::string url, Prom
   (void)autoPlay;
   startTask(SetGifFromUrlCoroutine(carrier, std::move(url), std::move(data), aspect, false));
 }
-
-namespace {
-
-// Stops a transfer that is still running when the task is dropped early.
-struct AbortOnDrop {
-  HttpRequest& req;
-  ~AbortOnDrop() {
-    if (!req.done()) req.abort();
-  }
-};
-
-}  // namespace
 
 Task UniGifImageManager::SetGifFromUrlCoroutine(Ref<GifPlayer> carrier, std::string url,
                                                 PromoteData data, Ref<GifAspectKeeper> aspect,
@@ -81,7 +58,7 @@ Task UniGifImageManager::SetGifFromUrlCoroutine(Ref<GifPlayer> carrier, std::str
   std::string error;
   if (url.rfind("http", 0) == 0) {
     HttpRequest req = httpGet(url, kMaxGifBytes);
-    AbortOnDrop guard{req};
+    downloads::AbortOnDrop guard{req};
     co_await req;
     if (req.failed()) {
       error = req.error();

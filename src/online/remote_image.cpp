@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "online/gif_image_manager.h"
+#include "online/shared_downloader.h"
 #include "platform/engine.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -66,22 +67,10 @@ void RemoteImageResource::OnImageDownloadComplete(const std::string& bytes) {
 }
 
 RemoteImageResourceManager* RemoteImageResourceManager::SharedManager() {
-  if (shared_ && shared_->alive()) return shared_;
-  Engine& e = Engine::current();
-  Entity* holder = e.create("ImageDownloadManager");
-  shared_ = holder->add<RemoteImageResourceManager>();
-  e.keepAcrossScenes(holder);
-  return shared_;
+  return downloads::shared(shared_, "ImageDownloadManager");
 }
 
-void RemoteImageResourceManager::start() {
-  if (!shared_ || !shared_->alive()) shared_ = this;
-  if (shared_ != this) {
-    engine().destroy(&entity());
-    return;
-  }
-  engine().keepAcrossScenes(&entity());
-}
+void RemoteImageResourceManager::start() { downloads::keepFirst(shared_, this); }
 
 void RemoteImageResourceManager::onDestroy() {
   if (shared_ == this) shared_ = nullptr;
@@ -142,19 +131,10 @@ Task RemoteImageResourceManager::RunDownloads() {
   }
 }
 
-namespace {
-struct AbortOnDrop {
-  HttpRequest& req;
-  ~AbortOnDrop() {
-    if (!req.done()) req.abort();
-  }
-};
-}  // namespace
-
 Task RemoteImageResourceManager::DownloadImageCo(std::shared_ptr<RemoteImageResource> resource) {
   resource->isDownloading = true;
   HttpRequest req = httpGet(resource->downloadURL, kMaxImageBytes);
-  AbortOnDrop guard{req};
+  downloads::AbortOnDrop guard{req};
   co_await req;
   if (req.failed()) {
     log::warn("Could not download from: " + resource->downloadURL + " Error: " + req.error());
