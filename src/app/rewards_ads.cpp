@@ -5,6 +5,7 @@
 
 #include "ads/ad_manager.h"
 #include "ads/google_mobile_ads_manager.h"
+#include "app/art.h"
 #include "app/menu_art.h"
 #include "app/menu_widgets.h"
 #include "app/rewards_art.h"
@@ -24,7 +25,7 @@ namespace brim {
 namespace {
 
 using namespace widgets;
-namespace art = menu_art;
+namespace mart = menu_art;
 
 constexpr const char* kWheelPicture = "PrizeWheel";
 constexpr const char* kPointerPicture = "WheelPointer";
@@ -51,6 +52,14 @@ ButtonManager* wheelCommands() {
   return e ? e->get<ButtonManager>() : nullptr;
 }
 
+// The pictures the wheel panel uses, registered once (also when a scene is built without the menus).
+void registerRewardPictures() {
+  if (!pictures::hasPicture(mart::kCard)) menu_art::registerMenuPictures();
+  if (pictures::hasPicture(kWheelPicture)) return;
+  pictures::registerPicture(kWheelPicture, [] { return rewards_art::wheel(kWheelPrizes); });
+  pictures::registerPicture(kPointerPicture, [] { return rewards_art::pointer(); });
+}
+
 }  // namespace
 
 void buildAdObjects(Engine& e) {
@@ -68,24 +77,25 @@ void buildAdObjects(Engine& e) {
   Entity* root = canvas(e, "AdManager", 940);
   Entity* overlay = rect(e, "Preloader", root, fillParent());
   picture(e, "Dim", overlay, fillParent(), "", Color{0.02f, 0.06f, 0.16f, 0.7f}, true);
-  picture(e, "Spinner", overlay, middle({0, 0}, {180, 180}), art::kSpinner)->entity().add<Loading>()->angle = -6;
+  picture(e, "Spinner", overlay, middle({0, 0}, {180, 180}), mart::kSpinner)->entity().add<Loading>()->angle = -6;
   label(e, "Text", overlay, middle({0, 170}, {800, 80}), caption("Loading ad...", 52));
   root->add<AdManager>()->preloader = overlay;
 }
 
 ButtonManager* buildWheelPanel(Engine& e) {
+  registerRewardPictures();
   Entity* root = canvas(e, "WheelCanvas", kWheelPanelOrder);
   auto* bm = e.create(kWheelCommandsName)->add<ButtonManager>();
   Entity* panel = rect(e, "FreeSpinPanel", root, fillParent());
   picture(e, "Dim", panel, fillParent(), "", Color{0.02f, 0.08f, 0.22f, 0.72f}, true);
-  picture(e, "Card", panel, middle({0, 40}, {960, 1500}), art::kCard)->preserveAspect = false;
-  Image* ribbon = picture(e, "Ribbon", panel, middle({0, -690}, {800, 180}), art::kRibbon);
+  picture(e, "Card", panel, middle({0, 40}, {960, 1500}), mart::kCard)->preserveAspect = false;
+  Image* ribbon = picture(e, "Ribbon", panel, middle({0, -690}, {800, 180}), mart::kRibbon);
   ribbon->preserveAspect = false;
   label(e, "Text", &ribbon->entity(), fillParent(80, 0, 80, 36), caption("PRIZE WHEEL", 72));
 
   // The balances, refreshed by the wheel when it starts and when it pays.
-  for (auto [name, x, icon] : {std::tuple{"WheelCoins", -200.0f, art::kCoin}, std::tuple{"WheelHints", 200.0f, art::kIconHint}}) {
-    Image* pill = picture(e, name, panel, middle({x, -520}, {320, 104}), art::kTopBar);
+  for (auto [name, x, icon] : {std::tuple{"WheelCoins", -200.0f, mart::kCoin}, std::tuple{"WheelHints", 200.0f, mart::kIconHint}}) {
+    Image* pill = picture(e, name, panel, middle({x, -520}, {320, 104}), mart::kTopBar);
     pill->preserveAspect = false;
     picture(e, "Icon", &pill->entity(), anchoredRect({0, 0.5f}, {12, 0}, {86, 86}), icon);
     Label* l = label(e, std::string(name) == "WheelCoins" ? kCoinToShowName : kHintsToShowName, &pill->entity(),
@@ -103,11 +113,11 @@ ButtonManager* buildWheelPanel(Engine& e) {
 
   Label* message = label(e, "ShowText", panel, middle({0, 370}, {880, 90}),
                          LabelDef{.text = "", .fontSize = 56, .color = kNavy, .bold = true});
-  Button* spin = button(e, "SpinButton", panel, middle({0, 540}, {520, 180}), art::kButtonGreen, "", "SPIN", 84,
+  Button* spin = button(e, "SpinButton", panel, middle({0, 540}, {520, 180}), mart::kButtonGreen, "", "SPIN", 84,
                         command(bm, &ButtonManager::ClickFreeSpin));
-  Button* again = button(e, "SpinAgain", panel, middle({0, 540}, {680, 180}), art::kButtonOrange, art::kIconVideo,
+  Button* again = button(e, "SpinAgain", panel, middle({0, 540}, {680, 180}), mart::kButtonOrange, mart::kIconVideo,
                          "SPIN AGAIN", 62, command(bm, &ButtonManager::spinAgain));
-  Button* back = button(e, "SpinBack", panel, middle({400, -640}, {150, 150}), art::kRoundOrange, art::kIconClose, "",
+  Button* back = button(e, "SpinBack", panel, middle({400, -640}, {150, 150}), mart::kRoundOrange, mart::kIconClose, "",
                         0, command(bm, &ButtonManager::CloseFreeSpinPanel));
   again->entity().setActive(false);
 
@@ -131,16 +141,23 @@ void addMainMenuRewards(Engine& e) {
 void addLevelCompleteFreeSpin(Engine& e, Entity* levelCanvas) {
   Entity* panel = levelCanvas ? levelCanvas->findChild("LevelComplete") : nullptr;
   if (!panel) return;
-  ButtonManager* bm = buildWheelPanel(e);
-  Button* free = button(e, "FreeSpinButton", panel, middle({0, 470}, {440, 140}), art::kButtonOrange, art::kIconWheel,
-                        "FREE SPIN", 56, command(bm, &ButtonManager::FreeSpinPanelOpener));
-  free->entity().setActive(false);
-  e.create("ActiveFreeButton")->add<ActiveFreeButton>()->free = &free->entity();
+  // In the level scene's own look; the wheel panel is built on the first press only, so a level
+  // build (the verifier builds thousands) costs no wheel.
+  Entity* free = rect(e, "FreeSpinButton", panel, middle({0, 470}, {440, 140}));
+  free->add<Image>(ImageDef{.texture = brim::art::button({1.0f, 0.6f, 0.2f, 1}, 220, 70), .raycastTarget = true});
+  free->add<Button>()->addListener([] {
+    if (!Engine::exists()) return;
+    ButtonManager* bm = wheelCommands();
+    if (!bm) bm = buildWheelPanel(Engine::current());
+    bm->FreeSpinPanelOpener();
+  });
+  label(e, "Text", free, fillParent(), caption("FREE SPIN", 56));
+  free->setActive(false);
+  e.create("ActiveFreeButton")->add<ActiveFreeButton>()->free = free;
 }
 
 void connectRewardsAndAds() {
-  pictures::registerPicture(kWheelPicture, [] { return rewards_art::wheel(kWheelPrizes); });
-  pictures::registerPicture(kPointerPicture, [] { return rewards_art::pointer(); });
+  registerRewardPictures();
   connectAdHooks();
   play_hooks::showFreeSpin = [] {
     if (ActiveFreeButton::instance) ActiveFreeButton::instance->activatethebutton();
