@@ -67,20 +67,75 @@ int starDigit(const std::string& starCount, int level) {
 void LevelCounter::start() {
   levelScrollView = entity().getInParent<ScrollView>();
   int maxLevel = DataHandler::Data ? DataHandler::Data->maxLevel : 0;
+  maxLevel_ = maxLevel;
   sizeContainer(maxLevel);
   Entity* container = levelContainer.get();
-  for (int i = 1; i <= maxLevel; ++i) {
+  if (container)
+    if (auto* grid = container->get<GridLayout>()) basePaddingTop_ = grid->def.paddingTop;
+  const int tiles = std::min(maxLevel, kLevelTileRows * 3);
+  for (int i = 1; i <= tiles; ++i) {
     Entity* button = engine().instantiate(levelButtonTemplate);
     if (!button) break;  // unknown template: logged by the engine once
     button->setParent(container, false);
     button->setLocalScale({kLevelButtonScale, kLevelButtonScale, 1});
     button->setName(std::to_string(i));
+    tiles_.emplace_back(button);
   }
   sizeContainer(maxLevel);
   if (ScrollView* view = levelScrollView.get()) {
     const std::string none;
     const std::string& stars = DataHandler::Data ? DataHandler::Data->starCount : none;
     view->setContentOffset(levelListOpeningOffset(highestOpenLevel(stars, maxLevel)));
+  }
+  // The buttons start on the rows of the opening position (their own start steps set them up).
+  int first = wantedFirstRow();
+  if (first != 0) placeTiles(first);
+}
+
+int LevelCounter::wantedFirstRow() const {
+  const int rows = maxLevel_ / 3 + 1;
+  const int lastFirst = std::max(0, rows - kLevelTileRows);
+  ScrollView* view = levelScrollView.get();
+  if (lastFirst == 0 || !view) return 0;
+  // The view's top row, with the rows it shows centred in the ones that have buttons.
+  const int top = static_cast<int>(view->contentOffset() / kLevelRowHeight);
+  const float viewport = view->scrollRange() > 0 ? levelContainerSize(maxLevel_).y - view->scrollRange() : 0;
+  const int shown = static_cast<int>(viewport / kLevelRowHeight) + 1;
+  return std::clamp(top - (kLevelTileRows - shown) / 2, 0, lastFirst);
+}
+
+void LevelCounter::update() {
+  if (static_cast<int>(tiles_.size()) >= maxLevel_) return;  // every level has its button
+  ScrollView* view = levelScrollView.get();
+  if (!view) return;
+  // Moving every button is a few hundred store reads: only when the view comes within a few rows
+  // of the edge of the rows that have buttons.
+  constexpr int kMargin = 8;
+  const int top = static_cast<int>(view->contentOffset() / kLevelRowHeight);
+  const float viewport = levelContainerSize(maxLevel_).y - view->scrollRange();
+  const int bottom = top + static_cast<int>(viewport / kLevelRowHeight) + 1;
+  const bool nearTop = firstRow_ > 0 && top < firstRow_ + kMargin;
+  const bool nearBottom = bottom > firstRow_ + kLevelTileRows - kMargin && firstRow_ + kLevelTileRows < maxLevel_ / 3 + 1;
+  if (!nearTop && !nearBottom) return;
+  int first = wantedFirstRow();
+  if (first != firstRow_) placeTiles(first);
+}
+
+void LevelCounter::placeTiles(int firstRow) {
+  firstRow_ = firstRow;
+  Entity* container = levelContainer.get();
+  if (container)
+    if (auto* grid = container->get<GridLayout>())
+      grid->def.paddingTop = basePaddingTop_ + static_cast<float>(firstRow) * kLevelRowHeight;
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    Entity* tile = tiles_[i].get();
+    if (!tile) continue;
+    const int level = firstRow * 3 + static_cast<int>(i) + 1;
+    const bool used = level <= maxLevel_;
+    tile->setActive(used);  // past the last level: out of the layout until needed again
+    if (!used) continue;
+    tile->setName(std::to_string(level));
+    if (auto* button = tile->get<LockedLevels>()) button->showLevel();
   }
 }
 
@@ -107,9 +162,13 @@ int LockedLevels::levelNumber() const {
 }
 
 void LockedLevels::start() {
+  prefs().setInt(levelUnlockKey(1), 1);
+  showLevel();
+}
+
+void LockedLevels::showLevel() {
   Entity* stars = entity().child(kStarsChild);
   if (stars) stars->setLocalScale({1, 1, 1});
-  prefs().setInt(levelUnlockKey(1), 1);
   showChild(stars, 2, false);
   showChild(stars, 1, false);
   showChild(stars, 0, false);

@@ -1,7 +1,10 @@
 // The level list of "LevelMenu", its level buttons, the level unlocker and the level title.
 //
-// `LevelCounter` builds one button per level of the level database into a 900-wide container
-// (three to a row) and scrolls the list to the row of the level most recently won. Each button
+// `LevelCounter` sizes a 900-wide container (three buttons to a row) for every level of the level
+// database and scrolls the list to the row of the level most recently won. It builds buttons for
+// at most kLevelTileRows rows: a list of up to 150 levels has every button, a longer one (up to
+// the 1000 levels a database may hold) keeps the same buttons and, as the list scrolls, moves them
+// to the rows in view and gives them those rows' levels, so a frame costs the same at any count. Each button
 // (`LockedLevels`, named with its level number) opens when every earlier level carries a star digit
 // or when its per-level unlock key holds 1, shows the level's best stars, and starts the level in
 // the level scene when tapped. `UnlockAllLevels` wipes the store and/or opens every level;
@@ -14,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/geom.h"
 #include "platform/scene.h"
@@ -49,7 +53,10 @@ float levelListOpeningOffset(int highestOpenLevel);
 /// string is shorter or the character is not a decimal digit.
 int starDigit(const std::string& starCount, int level);
 
-/// Builds the level list when "LevelMenu" starts.
+/// Rows of level buttons that exist at once (three buttons a row), many more than a view shows.
+inline constexpr int kLevelTileRows = 50;
+
+/// Builds the level list when "LevelMenu" starts, and keeps its buttons on the rows in view.
 class LevelCounter : public Component {
  public:
   /// Name of the level-button template.
@@ -59,19 +66,34 @@ class LevelCounter : public Component {
 
   /// Finds the scroll view, sizes the container, creates the buttons and scrolls the list.
   void start() override;
+  /// Moves the buttons along when the view has scrolled near the edge of the rows they cover.
+  void update() override;
   /// The scroll view found at start (nullptr before or without one).
   ScrollView* scrollView() const;
+  /// The first row (0-based) that has buttons.
+  int firstTileRow() const { return firstRow_; }
 
  private:
   void sizeContainer(int maxLevel);
+  // Puts the buttons on the rows from `firstRow` on, each named and set up for its level.
+  void placeTiles(int firstRow);
+  // The first row the buttons should cover for the view's position now.
+  int wantedFirstRow() const;
   Ref<ScrollView> levelScrollView;
+  std::vector<Ref<Entity>> tiles_;
+  int maxLevel_ = 0;
+  int firstRow_ = 0;
+  float basePaddingTop_ = 0;
 };
 
 /// One level button; its level number is its entity's name.
 class LockedLevels : public Component {
  public:
-  /// Button set-up: star container reset, level 1 opened, stars hidden, then UnLockLevels.
+  /// Button set-up: level 1 opened (its unlock key written), then showLevel.
   void start() override;
+  /// Star container reset, stars hidden, then UnLockLevels; run again when the list gives the
+  /// button another level.
+  void showLevel();
   /// The developer Delete key (only with the developer tools on).
   void update() override;
   /// Shows the button open (number, stars) or locked, from the player state.
