@@ -219,10 +219,13 @@ TEST_F(Ads, AWatchedVideoRewardsOnceAndAsksForTheNext) {
     v.open();
     run().frame();
     EXPECT_TRUE(overlay->activeSelf()) << "it stays under the playing video";
+    EXPECT_EQ(music(), 0) << "silenced while the video plays";
+    EXPECT_EQ(timeScale(), 1) << "a video does not stop game time";
     int loads = v.loads;
     if (c.watched) v.reward();
     v.close();
     run().frame();
+    EXPECT_FLOAT_EQ(music(), kMusicVolumeHigh);
     EXPECT_EQ(watched, c.watched ? 1 : 0);
     EXPECT_FALSE(overlay->activeSelf());
     EXPECT_EQ(v.loads, loads + 1) << "the next video is requested on CLOSED";
