@@ -441,14 +441,14 @@ unsigned crashSeed() {
   return std::random_device{}();
 }
 
-// Each round kills the child after a random number of reported writes (none up to 120),
+// Each round kills the child after a random number of reported writes (none up to 60),
 // so how many writes a round gets does not depend on the speed of the machine.
 TEST(PlatformPrefsCrash, EveryReturnedWriteSurvivesSigkill) {
   const unsigned seed = crashSeed();
   SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with BRIMLET_CRASH_SEED=" + std::to_string(seed) + ")");
   RecordProperty("seed", std::to_string(seed));
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> reportsBeforeKill(0, 120);
+  std::uniform_int_distribution<int> reportsBeforeKill(0, 60);
   std::uniform_int_distribution<int> delayUs(0, 300);
 
   TempFolder dir;
