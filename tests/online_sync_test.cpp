@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "state/keys.h"
+#include "state/star_record.h"
 #include "tools/stroke_player.h"
 
 using namespace brim;
@@ -34,6 +35,7 @@ class OnlineSync : public OnlineGame {
     prefs().setInt(keys::HintCount, hint);
     prefs().setInt(keys::Coins, coin);
     prefs().setString(keys::StarCountFB, stars);
+    storeStarKeys(stars);  // as the wins that made the string wrote them
   }
   void expectLocalProgress(int level, int hint, int coin, const std::string& stars) {
     EXPECT_EQ(prefs().getInt(keys::HighestUnlockLevel), level);
@@ -42,6 +44,9 @@ class OnlineSync : public OnlineGame {
     EXPECT_EQ(prefs().getString(keys::StarCountFB), stars);
     ASSERT_NE(DataHandler::Data, nullptr);
     EXPECT_EQ(DataHandler::Data->starCount, stars);
+    for (std::size_t i = 0; i < stars.size(); ++i)
+      if (stars[i] >= '0' && stars[i] <= '9')
+        EXPECT_EQ(prefs().getInt(levelStarKey(static_cast<int>(i) + 1)), stars[i] - '0') << "level " << i + 1;
   }
   // Taps the main menu's login button.
   void tapLogin() {

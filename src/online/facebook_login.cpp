@@ -11,6 +11,7 @@
 #include "platform/time.h"
 #include "progress/scenes.h"
 #include "state/keys.h"
+#include "state/star_record.h"
 
 namespace brim {
 
@@ -139,6 +140,7 @@ Task FacebookLogin::PlayerData() {
     prefs().setInt(keys::HintCount, reply->hint);
     prefs().setInt(keys::Coins, reply->coin);
     prefs().setString(keys::StarCountFB, reply->stars);
+    storeStarKeys(reply->stars);  // each level's "Star" + N follows the string
     if (DataHandler::Data) DataHandler::Data->starCount = reply->stars;
   }
   showIndicator(false);
