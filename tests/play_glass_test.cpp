@@ -229,6 +229,34 @@ TEST_F(Glass, AWonLevelIsKeptWhenLeftBeforeThePanelOpens) {
   }
 }
 
+// The wins write each level's "Star" + N, so the reward gate after the last level reads what the
+// player earned: open when every level was won with three stars, shut when one has two.
+TEST_F(Glass, TheRewardGateOpensOnlyWhenEveryLevelWasWonWithThreeStars) {
+  struct Case {
+    const char* what;
+    float inkOnLevel2;
+    const char* scene;
+  };
+  const Case cases[] = {{"three stars everywhere", 0.9f, "RewardPanel"}, {"two stars on level 2", 0.6f, "LevelMenu"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startGlassLevel(1, 3);
+    engine().registerScene("LevelMenu", 3, [](Engine&) {});
+    engine().registerScene("RewardPanel", 4, [](Engine&) {});
+    data()->IsLimitedRewardAvailable = true;
+    for (int level = 1; level <= 3; ++level) {
+      ASSERT_EQ(data()->currentLevel, level);
+      fill()->penCapacity = level == 2 ? c.inkOnLevel2 : 0.9f;
+      pour(101);
+      ASSERT_TRUE(runner().until([&] { return panel()->activeSelf(); }, 3));
+      engine().find("LevelScreenCommands")->get<ButtonManager>()->NextLevel();
+      runner().frames(2);
+    }
+    EXPECT_EQ(prefs().getInt("Star2"), starsForInk(c.inkOnLevel2));
+    EXPECT_EQ(engine().activeScene().name, c.scene);
+  }
+}
+
 // Once the panel is open, its retry is a retry again.
 TEST_F(Glass, RetryFromTheOpenPanelCountsARetry) {
   startGlassLevel(1, 2);
