@@ -10,7 +10,12 @@
 
 #include "fuzz/corpus.h"
 #include "level_data/level_database.h"
+#include "app/level_scene.h"
+#include "level_data/data_handler.h"
+#include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/log.h"
+#include "tools/play_level.h"
 
 using namespace brim;
 
@@ -139,4 +144,21 @@ TEST(LevelRanges, CrashCorpusIsRefused) {
     std::string why;
     (void)parseUsableLevelDatabase(test::corpusText(file), &why);
   }
+}
+
+// The builder takes its records from the data holder's parsed database, which keeps the ranges
+// too: a text put in place by any other path builds no level instead of reaching Box2D.
+TEST(LevelRanges, BuilderRefusesATextOutsideTheRanges) {
+  LevelSessionDef def;
+  def.level = 1;
+  LevelSession session(def);
+  ASSERT_TRUE(session.ok()) << session.error();
+  ASSERT_NE(session.engine().find(typeOfObjName(static_cast<int>(TypeOfObj::Circle_N))), nullptr);
+  log::Capture capture;
+  DataHandler::Data->jsonStr = test::corpusText(test::corpusFolder("level_database") / "triangle-scale-1e30.json");
+  session.engine().loadScene(kLevelSceneBuildIndex);
+  session.runner().frames(30);
+  EXPECT_TRUE(capture.contains("LoadLevelInScene: the level database is not usable; the level is not built: "
+                               "level 1: allObjects[0].scale.x is 1e+30"));
+  EXPECT_EQ(session.engine().find(typeOfObjName(static_cast<int>(TypeOfObj::Triangle_N))), nullptr);
 }
