@@ -5,9 +5,11 @@
 // stalled-water `Check` 5 seconds later; the 101st wins: stars from the ink left, the happy face,
 // the win sound and effects, the level-over step and the result stored at once (stars, the last
 // level won, the level-complete event, the progress upload), so that leaving the level before the
-// panel opens loses nothing; `nextScene` opens the level-complete panel 2 seconds later. `ObstacleInGlass` marks the level as failed when an object
-// tagged "Obstacle" enters; from then on nothing is counted. `GlassOut` (around the glass) gives
-// spilled water its full weight back, and runs the interstitial cadence at level start.
+// panel opens loses nothing; `nextScene` opens the level-complete panel 2 seconds later. A second
+// before a `Check` reloads the level, the play controller's restart cue says why, with the sad
+// face. `ObstacleInGlass` marks the level as failed when an object tagged "Obstacle" enters; from
+// then on nothing is counted. `GlassOut` (around the glass) gives spilled water its full weight
+// back, and runs the interstitial cadence at level start.
 #pragma once
 
 #include <string>
