@@ -107,7 +107,11 @@ TEST(PhysicsGuard, BodyComesBackWhenItsEntityReturns) {
   // Non-finite motion is refused before it reaches Box2D.
   body->setVelocity({std::nanf(""), 0});
   body->addForce({0, std::numeric_limits<float>::infinity()});
+  body->setGravityScale(std::nanf(""));
+  body->setDamping(-1, std::numeric_limits<float>::infinity());
   run.frames(5);
   EXPECT_TRUE(std::isfinite(box->position().y));
   EXPECT_TRUE(capture.contains("Physics: a velocity that is not a number was ignored"));
+  EXPECT_TRUE(capture.contains("Physics: a gravity scale that is not a number was ignored"));
+  EXPECT_TRUE(capture.contains("Physics: a damping that is not a number was ignored"));
 }

@@ -53,6 +53,13 @@ void RigidBody::setType(BodyType type) {
   changed();
 }
 
+// Box2D takes a NaN or infinite motion and spreads it to every body it touches.
+static bool finiteMotion(float x, float y, const char* what) {
+  if (std::isfinite(x) && std::isfinite(y)) return true;
+  log::warn(std::string("Physics: a ") + what + " that is not a number was ignored");
+  return false;
+}
+
 void RigidBody::useAutoMass(bool on) {
   if (autoMass_ == on) return;
   if (!on) mass_ = std::max(mass(), 1e-4f);  // keep the mass it has
@@ -82,6 +89,7 @@ void RigidBody::setMass(float mass) {
 }
 
 void RigidBody::setGravityScale(float scale) {
+  if (!finiteMotion(scale, 0, "gravity scale")) return;
   def_.gravityScale = scale;
   if (rec_ && rec_->body) {
     rec_->body->SetGravityScale(scale);
@@ -92,13 +100,6 @@ void RigidBody::setGravityScale(float scale) {
 Vec2 RigidBody::velocity() {
   if (!rec_ || !rec_->body || velocitySet_) return velocity_;
   return fromB2(rec_->body->GetLinearVelocity());
-}
-
-// Box2D takes a NaN or infinite motion and spreads it to every body it touches.
-static bool finiteMotion(float x, float y, const char* what) {
-  if (std::isfinite(x) && std::isfinite(y)) return true;
-  log::warn(std::string("Physics: a ") + what + " that is not a number was ignored");
-  return false;
 }
 
 void RigidBody::setVelocity(Vec2 v) {
@@ -136,6 +137,10 @@ void RigidBody::addForce(Vec2 force) {
 }
 
 void RigidBody::setDamping(float linear, float angular) {
+  if (!finiteMotion(linear, angular, "damping")) return;
+  // Box2D asserts on a negative damping when a body is made with it.
+  linear = std::max(linear, 0.0f);
+  angular = std::max(angular, 0.0f);
   def_.linearDamping = linear;
   def_.angularDamping = angular;
   if (rec_ && rec_->body) {

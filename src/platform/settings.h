@@ -5,8 +5,8 @@
 // It is read once, on the first call of settings(). An absent file gives the defaults below;
 // members absent from the file keep their defaults, unknown members are ignored. A file that is
 // not a valid settings record (broken JSON, a member of the wrong type, a frame rate outside 1
-// to 1000) is logged as "Settings file <path> is not valid; using defaults (<why>)" and the
-// defaults are used.
+// to 1000, an address holding a NUL character, a path that is not a regular file) is logged as
+// "Settings file <path> is not valid; using defaults (<why>)" and the defaults are used.
 //
 // Adding a setting: one member with its default here, one line in fields().
 // Main thread; tests replace the values with overrideSettings().
