@@ -24,11 +24,15 @@ Sdf aboveSdf(float y0) {
   return [y0](Vec2 p) { return p.y - y0; };
 }
 
+// A picture of a known size, painted when it is first drawn or saved: a headless level build
+// (tests, tools, the verifier) makes its sprites without painting any of them.
+Texture later(int w, int h, std::function<Texture()> paint) { return Texture::deferred(w, h, std::move(paint)); }
+
 template <class Key>
-Texture cached(std::map<Key, Texture>& cache, const Key& key, const std::function<Texture()>& make) {
+Texture cached(std::map<Key, Texture>& cache, const Key& key, int w, int h, std::function<Texture()> paint) {
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  Texture t = make();
+  Texture t = later(w, h, std::move(paint));
   cache.emplace(key, t);
   return t;
 }
@@ -123,12 +127,12 @@ Texture paintObject(Shape shape, Look look) {
 
 Texture object(Shape shape, Look look) {
   static std::map<std::pair<int, int>, Texture> cache;
-  return cached(cache, std::pair{static_cast<int>(shape), static_cast<int>(look)},
-                [&] { return paintObject(shape, look); });
+  return cached(cache, std::pair{static_cast<int>(shape), static_cast<int>(look)}, kPixelsPerUnit, kPixelsPerUnit,
+                [=] { return paintObject(shape, look); });
 }
 
 Texture particle() {
-  static Texture t = [] {
+  static Texture t = later(32, 32, [] {
     const int n = 32;
     Painter p(n, n);
     // Full white in the middle, fading over the outer third, so neighbours melt together.
@@ -137,12 +141,12 @@ Texture particle() {
       return Color{1, 1, 1, clamp01((1.0f - r) / 0.35f)};
     });
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture puff() {
-  static Texture t = [] {
+  static Texture t = later(48, 48, [] {
     const int n = 48;
     Painter p(n, n);
     p.paint(circle({n / 2.0f, n / 2.0f}, n / 2.0f - 0.5f), [](Vec2 q) {
@@ -151,12 +155,12 @@ Texture puff() {
       return Color{1, 1, 1, a * (2 - a)};
     });
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture glass() {
-  static Texture t = [] {
+  static Texture t = later(static_cast<int>(1.24f * kPixelsPerUnit), static_cast<int>(1.6f * kPixelsPerUnit), [] {
     const float k = kPixelsPerUnit;
     const int w = static_cast<int>(1.24f * k), h = static_cast<int>(1.6f * k);
     Painter p(w, h);
@@ -176,12 +180,12 @@ Texture glass() {
     // A shine down the left wall.
     p.paint(capsule(px(-0.42f, 1.25f), px(-0.42f, 0.25f), 0.018f * k), Color{1, 1, 1, 0.55f});
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture lid() {
-  static Texture t = [] {
+  static Texture t = later(static_cast<int>(1.24f * kPixelsPerUnit), static_cast<int>(0.2f * kPixelsPerUnit), [] {
     const float k = kPixelsPerUnit;
     const int w = static_cast<int>(1.24f * k), h = static_cast<int>(0.2f * k);
     Painter p(w, h);
@@ -198,14 +202,14 @@ Texture lid() {
     // The shine, as on the wall.
     p.paint(capsule(px(0.2f, 0.045f), px(0.9f, 0.045f), 0.012f * k), Color{1, 1, 1, 0.55f});
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture face(Face f) {
   static std::map<int, Texture> cache;
-  return cached(cache, static_cast<int>(f), [f] {
-    const float k = kPixelsPerUnit * 1.5f;  // a little finer: it is small and in front
+  const float k = kPixelsPerUnit * 1.5f;  // a little finer: it is small and in front
+  return cached(cache, static_cast<int>(f), static_cast<int>(0.6f * k), static_cast<int>(0.3f * k), [f, k] {
     const int w = static_cast<int>(0.6f * k), h = static_cast<int>(0.3f * k);
     Painter p(w, h);
     const Color ink{0.13f, 0.18f, 0.28f, 1};
@@ -253,7 +257,7 @@ Texture face(Face f) {
 }
 
 Texture tap() {
-  static Texture t = [] {
+  static Texture t = later(256, 256, [] {
     const int n = 256;
     Painter p(n, n);
     auto at = [](float u, float v) { return Vec2{u * n, (1 - v) * n}; };
@@ -282,12 +286,12 @@ Texture tap() {
     }
     p.paint(capsule(at(0.44f, 0.30f), at(0.44f, 0.5f), 0.012f * n), Color{1, 1, 1, 0.6f});
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture pencil() {
-  static Texture t = [] {
+  static Texture t = later(128, 128, [] {
     const int n = 128;
     Painter p(n, n);
     // Along the diagonal from the tip (bottom left) to the eraser (top right).
@@ -310,12 +314,12 @@ Texture pencil() {
     p.paint(eraser, Color{0.96f, 0.55f, 0.62f, 1});
     for (const Sdf& s : {wood, body, band, eraser}) p.outline(s, 2.5f, Color{0.35f, 0.25f, 0.15f, 1});
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture vent() {
-  static Texture t = [] {
+  static Texture t = later(kPixelsPerUnit, kPixelsPerUnit / 2, [] {
     const int w = kPixelsPerUnit, h = kPixelsPerUnit / 2;
     Painter p(w, h);
     Sdf grate = box({w / 2.0f, h / 2.0f}, {w / 2.0f - 1.5f, h / 2.0f - 1.5f}, h * 0.18f);
@@ -328,24 +332,24 @@ Texture vent() {
     }
     p.outline(grate, 3, Color{0.12f, 0.11f, 0.12f, 1});
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture blade() {
-  static Texture t = [] {
+  static Texture t = later(kPixelsPerUnit, static_cast<int>(kPixelsPerUnit * 0.14f), [] {
     const int w = kPixelsPerUnit, h = static_cast<int>(kPixelsPerUnit * 0.14f);
     Painter p(w, h);
     Sdf s = box({w / 2.0f, h / 2.0f}, {w / 2.0f - 1, h / 2.0f - 1}, h / 2.0f - 1);
     p.paint(s, vertical(Color{0.62f, 0.58f, 0.86f, 1}, Color{0.44f, 0.40f, 0.70f, 1}, 0, static_cast<float>(h)));
     p.outline(s, 2.5f, Color{0.25f, 0.22f, 0.45f, 1});
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture bar() {
-  static Texture t = [] {
+  static Texture t = later(kPixelsPerUnit * 2, static_cast<int>(kPixelsPerUnit * 0.24f), [] {
     const int w = kPixelsPerUnit * 2, h = static_cast<int>(kPixelsPerUnit * 0.24f);
     Painter p(w, h);
     Sdf s = box({w / 2.0f, h / 2.0f}, {w / 2.0f - 1, h / 2.0f - 1}, h * 0.3f);
@@ -358,12 +362,12 @@ Texture bar() {
     }
     p.outline(s, 3, Color{0.3f, 0.25f, 0.1f, 1});
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture pin() {
-  static Texture t = [] {
+  static Texture t = later(64, 64, [] {
     const int n = 64;
     Painter p(n, n);
     Sdf s = circle({n / 2.0f, n / 2.0f}, n / 2.0f - 1.5f);
@@ -371,17 +375,18 @@ Texture pin() {
     p.outline(s, 4, Color{0.25f, 0.27f, 0.32f, 1});
     p.paint(circle({n / 2.0f, n / 2.0f}, n * 0.14f), Color{0.25f, 0.27f, 0.32f, 1});
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture background() {
-  static Texture t = makeGradient(8, 256, Color{0.78f, 0.89f, 0.98f, 1}, Color{0.98f, 0.96f, 0.90f, 1});
+  static Texture t =
+      later(8, 256, [] { return makeGradient(8, 256, Color{0.78f, 0.89f, 0.98f, 1}, Color{0.98f, 0.96f, 0.90f, 1}); });
   return t;
 }
 
 Texture hand() {
-  static Texture t = [] {
+  static Texture t = later(96, 96, [] {
     const int n = 96;
     Painter p(n, n);
     const Color skin{1.0f, 0.86f, 0.72f, 1}, edge{0.55f, 0.38f, 0.28f, 1};
@@ -393,18 +398,20 @@ Texture hand() {
       p.outline(s, 2.5f, edge);
     }
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture star(bool filled) {
-  static Texture on = makeStar(128, Color{1.0f, 0.80f, 0.18f, 1}, Color{0.85f, 0.50f, 0.08f, 1}, 6);
-  static Texture off = makeStar(128, Color{0.82f, 0.84f, 0.88f, 1}, Color{0.62f, 0.64f, 0.70f, 1}, 6);
+  static Texture on =
+      later(128, 128, [] { return makeStar(128, Color{1.0f, 0.80f, 0.18f, 1}, Color{0.85f, 0.50f, 0.08f, 1}, 6); });
+  static Texture off =
+      later(128, 128, [] { return makeStar(128, Color{0.82f, 0.84f, 0.88f, 1}, Color{0.62f, 0.64f, 0.70f, 1}, 6); });
   return filled ? on : off;
 }
 
 Texture coin() {
-  static Texture t = [] {
+  static Texture t = later(96, 96, [] {
     const int n = 96;
     Painter p(n, n);
     Sdf s = circle({n / 2.0f, n / 2.0f}, n / 2.0f - 1.5f);
@@ -413,13 +420,13 @@ Texture coin() {
     p.paint(ring({n / 2.0f, n / 2.0f}, n * 0.3f, 3.5f), Color{1, 0.95f, 0.6f, 0.9f});
     p.paint(box({n / 2.0f, n / 2.0f}, {n * 0.06f, n * 0.18f}, n * 0.04f), Color{0.8f, 0.5f, 0.06f, 1});
     return p.texture();
-  }();
+  });
   return t;
 }
 
 Texture panel(int widthPx, int heightPx) {
   static std::map<std::pair<int, int>, Texture> cache;
-  return cached(cache, std::pair{widthPx, heightPx}, [=] {
+  return cached(cache, std::pair{widthPx, heightPx}, widthPx, heightPx, [=] {
     Painter p(widthPx, heightPx);
     float r = std::min(widthPx, heightPx) * 0.08f;
     Sdf s = box({widthPx / 2.0f, heightPx / 2.0f}, {widthPx / 2.0f - 1.5f, heightPx / 2.0f - 1.5f}, r);
@@ -433,7 +440,7 @@ Texture button(Color fill, int widthPx, int heightPx) {
   static std::map<std::tuple<int, int, int, int, int>, Texture> cache;
   auto key = std::tuple{static_cast<int>(fill.r * 255), static_cast<int>(fill.g * 255),
                         static_cast<int>(fill.b * 255), widthPx, heightPx};
-  return cached(cache, key, [=] {
+  return cached(cache, key, widthPx, heightPx, [=] {
     Painter p(widthPx, heightPx);
     float r = std::min(widthPx, heightPx) * 0.3f;
     Sdf s = box({widthPx / 2.0f, heightPx / 2.0f}, {widthPx / 2.0f - 1.5f, heightPx / 2.0f - 1.5f}, r);
@@ -445,7 +452,7 @@ Texture button(Color fill, int widthPx, int heightPx) {
 
 Texture pill(int widthPx, int heightPx) {
   static std::map<std::pair<int, int>, Texture> cache;
-  return cached(cache, std::pair{widthPx, heightPx}, [=] {
+  return cached(cache, std::pair{widthPx, heightPx}, widthPx, heightPx, [=] {
     Painter p(widthPx, heightPx);
     Sdf s = box({widthPx / 2.0f, heightPx / 2.0f}, {widthPx / 2.0f - 1, heightPx / 2.0f - 1},
                    heightPx / 2.0f - 1);

@@ -138,30 +138,37 @@ AudioClip synthMusic() {
   return finish(l, 0.6f, "music");
 }
 
+// A clip whose shape is known from its loop's length; the samples are synthesised only when a
+// sound device first plays it, so muted runs (tests, tools, the verifier) never make them.
+AudioClip later(int channels, float seconds, const char* name, AudioClip (*synthesise)()) {
+  return AudioClip::deferred(channels, static_cast<std::size_t>(seconds * kRate), kRate, name,
+                             [synthesise] { return synthesise().samples(); });
+}
+
 }  // namespace
 
 const AudioClip& makePencilSound() {
-  static const AudioClip c = synthPencil();
+  static const AudioClip c = later(1, 1.0f, "pencil", synthPencil);
   return c;
 }
 
 const AudioClip& makeWaterSound() {
-  static const AudioClip c = synthWater();
+  static const AudioClip c = later(1, 2.0f, "water", synthWater);
   return c;
 }
 
 const AudioClip& makeWinSound() {
-  static const AudioClip c = synthWin();
+  static const AudioClip c = later(1, 1.4f, "win", synthWin);
   return c;
 }
 
 const AudioClip& makeMusic() {
-  static const AudioClip c = synthMusic();
+  static const AudioClip c = later(2, 24.0f, "music", synthMusic);
   return c;
 }
 
 const AudioClip& makeClickSound() {
-  static const AudioClip c = synthClick();
+  static const AudioClip c = later(1, 0.04f, "click", synthClick);
   return c;
 }
 

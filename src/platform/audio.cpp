@@ -32,6 +32,7 @@ AudioClip AudioClip::fromSamples(std::vector<std::int16_t> samples, int channels
       samples.size() % static_cast<std::size_t>(channels) != 0)
     return {};
   auto d = std::make_shared<Data>();
+  d->frames = samples.size() / static_cast<std::size_t>(channels);
   d->samples = std::move(samples);
   d->channels = channels;
   d->rate = sampleRate;
@@ -42,9 +43,39 @@ AudioClip AudioClip::fromSamples(std::vector<std::int16_t> samples, int channels
   return c;
 }
 
+AudioClip AudioClip::deferred(int channels, std::size_t frames, int sampleRate, std::string name,
+                              std::function<std::vector<std::int16_t>()> make) {
+  if ((channels != 1 && channels != 2) || sampleRate <= 0 || frames == 0 || !make) return {};
+  auto d = std::make_shared<Data>();
+  d->frames = frames;
+  d->make = std::move(make);
+  d->channels = channels;
+  d->rate = sampleRate;
+  d->name = std::move(name);
+  d->id = nextClipId.fetch_add(1);
+  AudioClip c;
+  c.d_ = std::move(d);
+  return c;
+}
+
+bool AudioClip::made() const { return d_ && !d_->make; }
+
 const std::vector<std::int16_t>& AudioClip::samples() const {
   static const std::vector<std::int16_t> none;
-  return d_ ? d_->samples : none;
+  if (!d_) return none;
+  std::call_once(d_->once, [d = d_.get()] {
+    if (!d->make) return;
+    std::vector<std::int16_t> s = d->make();
+    d->make = nullptr;
+    const std::size_t want = d->frames * static_cast<std::size_t>(d->channels);
+    if (s.size() != want) {
+      log::warn("Sound \"" + d->name + "\" came out " + std::to_string(s.size()) + " samples long, not " +
+                std::to_string(want) + "; it plays silence");
+      s.assign(want, 0);
+    }
+    d->samples = std::move(s);
+  });
+  return d_->samples;
 }
 
 const std::string& AudioClip::name() const {

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,14 @@ class AudioClip {
   /// A clip from interleaved samples; `channels` is 1 or 2 (else the clip is empty).
   static AudioClip fromSamples(std::vector<std::int16_t> samples, int channels, int sampleRate = 44100,
                                std::string name = {});
+  /// A clip of a known shape whose samples `make` computes the first time they are read (a muted
+  /// run never reads them, so it never pays for them), once, on whichever thread reads first.
+  /// `make` should return `frames` x `channels` samples; another count gives silence and one log
+  /// line. Empty when the shape is not valid.
+  static AudioClip deferred(int channels, std::size_t frames, int sampleRate, std::string name,
+                            std::function<std::vector<std::int16_t>()> make);
+  /// Whether the samples exist yet (false only for a deferred clip that nothing has read).
+  bool made() const;
   /// Whether the clip holds samples.
   bool valid() const { return d_ != nullptr; }
   /// 1 (mono) or 2 (stereo); 0 when empty.
@@ -33,7 +43,7 @@ class AudioClip {
   /// Samples per second per channel.
   int sampleRate() const { return d_ ? d_->rate : 0; }
   /// Sample frames (one sample per channel each).
-  std::size_t frames() const { return d_ ? d_->samples.size() / d_->channels : 0; }
+  std::size_t frames() const { return d_ ? d_->frames : 0; }
   /// Length in seconds.
   float length() const { return d_ ? static_cast<float>(frames()) / d_->rate : 0.0f; }
   /// The interleaved samples.
@@ -45,7 +55,10 @@ class AudioClip {
 
  private:
   struct Data {
-    std::vector<std::int16_t> samples;
+    mutable std::vector<std::int16_t> samples;  // filled on first read when `make` is set
+    std::size_t frames = 0;
+    mutable std::function<std::vector<std::int16_t>()> make;  // dropped once it has run
+    mutable std::once_flag once;
     int channels = 1;
     int rate = 44100;
     std::string name;

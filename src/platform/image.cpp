@@ -130,21 +130,55 @@ Texture Texture::fromFile(const std::filesystem::path& file) {
   return fromEncoded(bytes);
 }
 
+Texture Texture::deferred(int width, int height, std::function<Texture()> paint) {
+  if (!sizeOk(width, height) || !paint) return {};
+  auto d = std::make_shared<Data>();
+  d->w = width;
+  d->h = height;
+  d->id = nextTextureId.fetch_add(1);
+  d->paint = std::move(paint);
+  Texture t;
+  t.d_ = std::move(d);
+  return t;
+}
+
+const Texture::Data* Texture::ready() const {
+  if (!d_) return nullptr;
+  std::call_once(d_->once, [d = d_.get()] {
+    if (!d->paint) return;
+    Texture made = d->paint();
+    d->paint = nullptr;
+    if (made.width() == d->w && made.height() == d->h) {
+      d->px = made.pixels();
+    } else {
+      log::warn("Image painter made " + std::to_string(made.width()) + "x" + std::to_string(made.height()) +
+                " pixels for a " + std::to_string(d->w) + "x" + std::to_string(d->h) + " picture; it stays clear");
+      d->px.assign(static_cast<std::size_t>(d->w) * d->h * 4, 0);
+    }
+  });
+  return d_.get();
+}
+
+bool Texture::painted() const { return d_ && !d_->paint; }
+
 const std::vector<std::uint8_t>& Texture::pixels() const {
   static const std::vector<std::uint8_t> none;
-  return d_ ? d_->px : none;
+  const Data* d = ready();
+  return d ? d->px : none;
 }
 
 Color Texture::pixel(int x, int y) const {
-  if (!d_ || x < 0 || y < 0 || x >= d_->w || y >= d_->h) return {0, 0, 0, 0};
-  const std::uint8_t* p = d_->px.data() + (static_cast<std::size_t>(y) * d_->w + x) * 4;
+  const Data* d = ready();
+  if (!d || x < 0 || y < 0 || x >= d->w || y >= d->h) return {0, 0, 0, 0};
+  const std::uint8_t* p = d->px.data() + (static_cast<std::size_t>(y) * d->w + x) * 4;
   return Color::rgb255(p[0], p[1], p[2], p[3]);
 }
 
 std::string Texture::encodePng(PngChannels channels) const {
-  if (!d_) return {};
+  const Data* d = ready();
+  if (!d) return {};
   sdl::initImage();
-  SDL_Surface* s = surfaceOver(d_->w, d_->h, d_->px);
+  SDL_Surface* s = surfaceOver(d->w, d->h, d->px);
   if (s && channels == PngChannels::Rgb) {
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
     SDL_FreeSurface(s);

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,13 @@ class Texture {
   static Texture fromEncoded(std::string_view bytes);
   /// Loads a PNG/JPEG file; empty Texture + a log line on failure.
   static Texture fromFile(const std::filesystem::path& file);
+  /// A picture of a known size whose pixels `paint` makes the first time they are read (drawn,
+  /// saved or sampled), once, on whichever thread reads first; a run that never shows it never
+  /// paints it. `paint` should return a texture of that size; another size or an empty result
+  /// gives transparent pixels and one log line. Empty when a side is not positive.
+  static Texture deferred(int width, int height, std::function<Texture()> paint);
+  /// Whether the pixels exist yet (false only for a deferred picture that nothing has read).
+  bool painted() const;
 
   /// Whether the texture holds pixels.
   bool valid() const { return d_ != nullptr; }
@@ -60,9 +69,12 @@ class Texture {
   struct Data {
     int w = 0;
     int h = 0;
-    std::vector<std::uint8_t> px;
+    mutable std::vector<std::uint8_t> px;   // filled on first read when `paint` is set
     std::uint64_t id = 0;
+    mutable std::function<Texture()> paint;  // the deferred painter, dropped once it has run
+    mutable std::once_flag once;
   };
+  const Data* ready() const;
   std::shared_ptr<const Data> d_;
 };
 
