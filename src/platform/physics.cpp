@@ -815,3 +815,14 @@ Physics& physicsOf(Engine& engine) {
 Physics& physics() { return physicsOf(engine()); }
 
 }  // namespace brim
+
+// ---------------------------------------------------------------------------------------------
+// Box2D's step timers
+
+// Box2D 2.4.1 times each phase of a step for b2World::GetProfile, reading the wall clock around
+// every island and every continuous-collision event: about a tenth of a busy level's CPU. Nothing
+// reads that profile, so the program defines the timer itself and the library's calls, which go
+// through its procedure linkage table, land here. The simulation does not depend on the timer.
+b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.0f; }
