@@ -191,3 +191,43 @@ TEST(ContactSheet, OnePngWithEveryLevelInAGrid) {
 }
 
 }  // namespace
+
+// The strict checks hold a level to a player's hand. The level that was level 1 before its hint
+// got a margin: its ramp moved 0.1 to the right no longer fills the glass. A tap moved under the
+// hint button is named, with the control.
+TEST(Verifier, StrictChecksNameTheVariantsThatLoseAndWhatLiesUnderTheHud) {
+  LevelData thin;
+  thin.tap = {{-1.8f, 2.6f}, static_cast<int>(DirectionOfTap::Down)};
+  thin.glassPos = {2, -3.6f};
+  thin.allObjects = {{static_cast<int>(TypeOfObj::Circle_N), {-2.2f, 0.9f}, 0, {0.3f, 0.3f}},
+                     {static_cast<int>(TypeOfObj::Circle_N), {0.3f, 0.1f}, 0, {0.3f, 0.3f}}};
+  thin.levelHint = {{-2.45f, 1.25f}, {0.6f, 0.42f}};
+  LevelData underHud = thin;
+  underHud.tap.pos = {2.0f, 2.7f};
+  const std::string text = databaseOf({thin, underHud});
+
+  VerifyDef basic;
+  basic.strict = false;
+  VerifyRow plain = verifyLevel(text, 1, basic);
+  EXPECT_TRUE(plain.passed) << plain.reason;
+  VerifyDef strict;
+  VerifyRow row = verifyLevel(text, 1, strict);
+  EXPECT_FALSE(row.passed);
+  EXPECT_NE(row.lostVariants.find("right"), std::string::npos) << row.lostVariants;
+  EXPECT_EQ(row.lostVariants.find("seed"), std::string::npos) << "the seeds do not decide this level: " << row.lostVariants;
+  EXPECT_NE(row.reason.find("the hint loses right"), std::string::npos) << row.reason;
+  EXPECT_LT(row.glassTilt, 10.0f);
+
+  VerifyRow hud = verifyLevel(text, 2, strict);
+  EXPECT_NE(hud.reason.find("the tap under HintButton"), std::string::npos) << hud.reason;
+}
+
+TEST(Verifier, ShippedLevelsThatWereMendedPassTheStrictChecks) {
+  // 1: the ramp with a margin; 6: the tap out from under the hint button; 49: the ball too.
+  auto text = files::loadTextResource(kLevelDatabaseResource);
+  ASSERT_TRUE(text);
+  for (int level : {1, 6, 49}) {
+    VerifyRow row = verifyLevel(*text, level);
+    EXPECT_TRUE(row.passed) << formatVerifyRow(row);
+  }
+}

@@ -1,5 +1,6 @@
 #include "tools/level_probe.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
@@ -97,7 +98,10 @@ std::vector<std::string> LevelProbe::hudOverlaps() {
         const Vec2 p{x0 + (x1 - x0) * i / kGrid, y0 + (y1 - y0) * j / kGrid};
         if (Collider* hit = physics.overlapPoint(p, QueryFilter{.includeSensors = false})) {
           solid = true;
-          out.push_back(hit->entity().name() + " under " + control);
+          // The tap's collider stands for the tap.
+          const std::string what = hit->entity().name() == "ExternalCollider" ? "the tap" : hit->entity().name();
+          const std::string text = what + " under " + control;
+          if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
         }
       }
   }

@@ -18,6 +18,7 @@
 #include "platform/physics.h"
 #include "tools/child_jobs.h"
 #include "tools/cli.h"
+#include "tools/level_probe.h"
 #include "tools/play_level.h"
 #include "tools/stroke_player.h"
 
@@ -27,6 +28,8 @@ namespace {
 
 // The ink lasts this many world units of drawing over free space.
 constexpr float kInkLength = 1.0f / kInkPerUnit;
+// The most the glass may tip during the hint's play in the strict checks, degrees.
+constexpr float kMostGlassTilt = 10;
 // Half the far stroke's length.
 constexpr float kFarHalfLength = 0.3f;
 // Where the far stroke may go: inside the view, below the top bar, clear of the hint button and
@@ -106,6 +109,40 @@ std::vector<Vec2> farStrokeFor(const LevelData& level, const std::function<bool(
   return {};
 }
 
+namespace {
+
+// The strict checks of a level whose hint was played (row holds that play).
+std::vector<std::string> strictFaults(const std::string& databaseText, int level, const VerifyDef& def, VerifyRow& row) {
+  std::vector<std::string> faults;
+  if (row.glassTilt > kMostGlassTilt) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "the glass tips %.0f degrees during the hint's play", static_cast<double>(row.glassTilt));
+    faults.push_back(buf);
+  }
+  std::vector<HintVariant> variants;
+  {
+    LevelProbe probe(databaseText, level);
+    if (!probe.ok()) return faults;
+    for (const std::string& overlap : probe.hudOverlaps()) faults.push_back(overlap);
+    const std::vector<HintShift> shifts = {kAllHintShifts[0], kAllHintShifts[1], kAllHintShifts[2]};  // left, right, up
+    for (HintVariant& v : hintVariants(probe.session().hint(), shifts, 0.1f, {-3, 3}, {2, 3, 4, 5}, def.seed))
+      if (v.name.rfind("turn", 0) == 0 || v.name.rfind("seed", 0) == 0 || probe.lineFree(v.line))
+        variants.push_back(std::move(v));
+  }
+  StrokePlayerDef play;
+  play.maxSeconds = def.maxSeconds;
+  for (const HintVariant& v : variants) {
+    LevelSession session({.level = level, .database = databaseText, .seed = v.seed});
+    if (!session.ok()) continue;
+    StrokePlayer player(session.runner(), play);
+    if (player.play(v.line).outcome != "won") row.lostVariants += (row.lostVariants.empty() ? "" : ", ") + v.name;
+  }
+  if (!row.lostVariants.empty()) faults.push_back("the hint loses " + row.lostVariants);
+  return faults;
+}
+
+}  // namespace
+
 VerifyRow verifyLevel(const std::string& databaseText, int level, const VerifyDef& def) {
   VerifyRow row;
   row.level = level;
@@ -138,6 +175,7 @@ VerifyRow verifyLevel(const std::string& databaseText, int level, const VerifyDe
       row.caught = r.caught;
       row.ink = r.ink;
       row.stars = r.stars;
+      row.glassTilt = r.maxGlassTilt;
     }
   }
   // A short stroke far from everything, in a fresh game: it starts the physics and must not win.
@@ -164,6 +202,10 @@ VerifyRow verifyLevel(const std::string& databaseText, int level, const VerifyDe
     }
   }
 
+  // A player's hand: the hint moved and turned a little, other seeds, and the HUD kept clear.
+  std::vector<std::string> handFaults;
+  if (def.strict && sessionError.empty()) handFaults = strictFaults(databaseText, level, def, row);
+
   std::vector<std::string> why;
   if (!sessionError.empty()) {
     if (row.outcome.empty()) row.outcome = "error";
@@ -185,6 +227,7 @@ VerifyRow verifyLevel(const std::string& databaseText, int level, const VerifyDe
     }
     if (row.farOutcome == "won") why.push_back("the far stroke won");
     if (!row.farLine) why.push_back("the far stroke left no line");
+    why.insert(why.end(), handFaults.begin(), handFaults.end());
   }
   for (std::size_t i = 0; i < why.size(); ++i) row.reason += (i ? "; " : "") + why[i];
   row.passed = why.empty();
@@ -229,7 +272,7 @@ std::vector<VerifyRow> verifyLevels(const std::string& databaseText, const Verif
 
 namespace {
 
-constexpr const char* kUsage = "usage: brimlet verify-levels [FILE] [--jobs N] [--seed S] [--level-seconds S]\n";
+constexpr const char* kUsage = "usage: brimlet verify-levels [FILE] [--jobs N] [--seed S] [--level-seconds S] [--basic]\n";
 
 void drawProgress(int done, int total) {
   constexpr int kWidth = 30;
@@ -303,12 +346,15 @@ int verify(const VerifyDef& def, const std::string& file) {
 }  // namespace
 
 cli::Command verifyLevelsCommand() {
-  return {"verify-levels", "[FILE] [--jobs N] [--seed S] [--level-seconds S]: play every level by its hint and by a far stroke", kUsage,
+  return {"verify-levels", "[FILE] [--jobs N] [--seed S] [--level-seconds S] [--basic]: play every level by its hint and by a far stroke", kUsage,
           [](CLI::App& app) -> cli::Action {
             auto o = std::make_shared<VerifyOptions>();
             app.add_option("file", o->file, "a level database file (default: the built-in one)")->type_name("FILE");
             cli::addInt(app, "--jobs", o->def.jobs, 1, 1000000, "levels played at once, each in its own process");
             cli::addInt(app, "--seed", o->seed, 0, 1000000, "the random seed of every play");
+            app.add_flag("--basic{false}", o->def.strict,
+                         "play only the hint and the far stroke: no moved, turned or reseeded hints, no glass tilt "
+                         "or HUD check");
             cli::addFloat(app, "--level-seconds", o->def.levelSeconds, 0, 86400,
                           "real seconds a level may take before it fails (default 120)");
             return [o] {

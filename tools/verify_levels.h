@@ -1,13 +1,19 @@
 // The level verifier: plays every level of a database headless and proves it solvable, and not
 // won without solving it.
 //
-//   brimlet verify-levels [FILE] [--jobs N] [--seed S] [--level-seconds S]
+//   brimlet verify-levels [FILE] [--jobs N] [--seed S] [--level-seconds S] [--basic]
 //
 // For each level it draws the level's hint line through the real pointer path (StrokePlayer) and
 // runs to the outcome; then, in a fresh game, it draws a short stroke far from the tap, the glass,
 // the water's free fall, the objects and the hint, which starts the physics but must not win. A
 // level passes when the hint wins with at least one star, the hint is no longer than the whole ink
 // (25 world units), and the far stroke left a line and did not win.
+//
+// Unless `--basic` is given it also holds the level to a player's hand: the hint must still win
+// moved 0.1 left, right and up (a moved line that runs into an object is skipped: a player's
+// would be blocked there too), turned 3 degrees either way, and on seeds 2 to 5; the glass may
+// tip at most 10 degrees during the hint's play; and no object, tap or glass may lie under a HUD
+// button.
 //
 // One row per level (level, outcome with the hint, caught, ink left, stars, outcome of the far
 // stroke, and why a failed level failed), a progress bar on standard error when it is a terminal,
@@ -43,6 +49,11 @@ struct VerifyDef {
   /// a level takes about a second here, and a slow 2-core machine under the sanitizers ten times
   /// that. Levels verified in this process (when no child can be forked) have no limit.
   float levelSeconds = 120;
+  /// Also hold the level to a player's hand: the hint must win moved 0.1 left, right and up (where
+  /// the moved line is not blocked), turned 3 degrees either way and on seeds 2 to 5; the glass
+  /// may tip at most 10 degrees during the hint's play; no object, tap or glass may lie under a
+  /// HUD control. Off, only the hint and the far stroke are played (`--basic`).
+  bool strict = true;
 };
 
 /// The verdict on one level.
@@ -56,6 +67,8 @@ struct VerifyRow {
   std::string farOutcome;          ///< the far stroke's play
   bool farLine = false;            ///< whether the far stroke left a line (started the physics)
   std::vector<Vector2D> farStroke; ///< the far stroke's two ends
+  float glassTilt = 0;             ///< the glass's largest tilt during the hint's play, degrees
+  std::string lostVariants;        ///< the moved, turned or reseeded hints that lost (strict)
   bool passed = false;             ///< every check held
   std::string reason;              ///< why not (empty when passed)
 
@@ -70,6 +83,8 @@ struct VerifyRow {
     v("farOutcome", farOutcome);
     v("farLine", farLine);
     v("farStroke", farStroke);
+    v("glassTilt", glassTilt);
+    v("lostVariants", lostVariants);
     v("passed", passed);
     v("reason", reason);
   }
