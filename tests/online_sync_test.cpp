@@ -44,9 +44,11 @@ class OnlineSync : public OnlineGame {
     EXPECT_EQ(prefs().getString(keys::StarCountFB), stars);
     ASSERT_NE(DataHandler::Data, nullptr);
     EXPECT_EQ(DataHandler::Data->starCount, stars);
-    for (std::size_t i = 0; i < stars.size(); ++i)
-      if (stars[i] >= '0' && stars[i] <= '9')
+    for (std::size_t i = 0; i < stars.size(); ++i) {
+      if (stars[i] >= '0' && stars[i] <= '9') {
         EXPECT_EQ(prefs().getInt(levelStarKey(static_cast<int>(i) + 1)), stars[i] - '0') << "level " << i + 1;
+      }
+    }
   }
   // Taps the main menu's login button.
   void tapLogin() {
