@@ -101,8 +101,11 @@ TEST_F(RewardsEndToEnd, FreeSpinPrizeHintThenAHintForAVideoWatchedToTheEnd) {
   EXPECT_EQ(prefs().getInt(keys::FirstOpen), 0);
   tap(named("SpinBack"));
 
-  // Level 1, with the hint the prize paid for; played by its line and won.
+  // Level 1, with the hint the prize paid for; played by its line and won. The banner would
+  // cover the glass: it is gone while the level plays.
   toLevelOne();
+  run().frames(2);
+  EXPECT_FALSE(shown("AdBanner")) << "no banner over the play area";
   tap(named("HintButton"));
   EXPECT_TRUE(hintsShown());
   EXPECT_EQ(prefs().getInt(keys::HintCount), 0);
@@ -117,6 +120,7 @@ TEST_F(RewardsEndToEnd, FreeSpinPrizeHintThenAHintForAVideoWatchedToTheEnd) {
   tap(panel->findChild("HomeButton"));
   run().frames(3);
   ASSERT_EQ(engine().activeScene().name, scenes::kMainMenu);
+  EXPECT_TRUE(shown("AdBanner")) << "the main menu shows the banner again";
   toLevelOne();
   ASSERT_EQ(prefs().getInt(keys::Coins), 50);
   tap(named("HintButton"));

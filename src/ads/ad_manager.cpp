@@ -90,6 +90,10 @@ void ShowBanner::start() {
   if (AdManager::SharedManager) AdManager::SharedManager->ShowBanner();
 }
 
+void NoBannerInPlay::start() {
+  if (AdManager::SharedManager) AdManager::SharedManager->HideBanner();
+}
+
 void RunInterstitialCadence() {
   DataHandler* d = DataHandler::Data;
   AdManager* ads = AdManager::SharedManager;

@@ -52,6 +52,14 @@ class ShowBanner : public Component {
   void start() override;
 };
 
+/// Hides the banner when its scene starts: in the level scene the strip at the bottom would cover
+/// the glass and the lowest objects; the menus' ShowBanner shows it again.
+class NoBannerInPlay : public Component {
+ public:
+  /// Hides the banner.
+  void start() override;
+};
+
 /// The interstitial cadence for the level being started (`currentLevel`, `previousAdLevel`,
 /// `retryCount` of the data holder); the glass's outer sensor runs it at every level start.
 void RunInterstitialCadence();

@@ -41,6 +41,7 @@ void addLevelScreenButtons(Engine& engine, Entity* canvas) {
   }
   if (Entity* title = canvas->findChild("LevelText")) title->add<LevelTextSet>();
   addLevelCompleteFreeSpin(engine, canvas);
+  addLevelAds(engine);
 }
 
 }  // namespace brim

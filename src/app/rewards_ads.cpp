@@ -138,6 +138,8 @@ void addMainMenuRewards(Engine& e) {
   e.create("ShowBanner")->add<ShowBanner>();
 }
 
+void addLevelAds(Engine& e) { e.create("NoBannerInPlay")->add<NoBannerInPlay>(); }
+
 void addLevelCompleteFreeSpin(Engine& e, Entity* levelCanvas) {
   Entity* panel = levelCanvas ? levelCanvas->findChild("LevelComplete") : nullptr;
   if (!panel) return;

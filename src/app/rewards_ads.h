@@ -27,6 +27,8 @@ ButtonManager* buildWheelPanel(Engine& e);
 void addMainMenuRewards(Engine& e);
 /// Level scene: a hidden free-spin button on the level-complete panel that opens a wheel panel.
 void addLevelCompleteFreeSpin(Engine& e, Entity* levelCanvas);
+/// The level scene's ads: no banner over the play area.
+void addLevelAds(Engine& e);
 /// Paints the pictures and connects the hooks (win, hint video, cadence, wheel, analytics).
 void connectRewardsAndAds();
 
