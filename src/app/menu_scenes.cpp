@@ -4,13 +4,14 @@
 #include <string>
 
 #include "app/game_scenes.h"
+#include "app/escape_wiring.h"
 #include "app/menu_art.h"
 #include "app/menu_widgets.h"
 #include "app/rewards_ads.h"
-#include "app/online_scenes.h"
-#include "app/promotion_ui.h"
 #include "app/share_rate_ui.h"
 #include "app/sounds.h"
+#include "app/online_scenes.h"
+#include "app/promotion_ui.h"
 #include "level_data/data_handler.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -161,7 +162,9 @@ Entity* buildSettingsPanel(Engine& e, Entity* canvasRoot, ButtonManager* bm) {
                          if (ButtonManager* b = ref.get()) b->BgmSwitch();
                        });
   label(e, "Note", panel, anchoredRect({0.5f, 0.5f}, {0, 245}, {760, 70}),
-        LabelDef{.text = "Saved on this device", .fontSize = 40, .color = {0.35f, 0.45f, 0.6f, 1}});
+        // A read-only or full store keeps the run's progress in memory only: say so.
+        LabelDef{.text = prefs().isPersistent() ? "Saved on this device" : "Progress cannot be saved", .fontSize = 40,
+                 .color = {0.35f, 0.45f, 0.6f, 1}});
   for (auto [name, where, face, icon, text] :
        {std::tuple{"CloseButton", anchoredRect({0.5f, 0.5f}, {390, -415}, {140, 140}), art::kRoundOrange,
                    art::kIconClose, ""},
@@ -260,6 +263,7 @@ void buildMainMenu(Engine& e) {
   addPromotionPopup(e);
   // The settings panel covers the overlay too.
   buildSettingsPanel(e, canvas(e, "SettingsCanvas", 10), bm);
+  addMainMenuEscape(e);
 }
 
 void buildLevelMenu(Engine& e) {
@@ -296,6 +300,7 @@ void buildLevelMenu(Engine& e) {
              if (UnlockAllLevels* u = ref.get()) u->UnlockLevels(0);
            });
   }
+  addLevelMenuEscape(e);
 }
 
 void registerMenuTemplates(Engine& engine) {
