@@ -1,23 +1,34 @@
 // The shipped levels as a player meets them: the first build of a level in a fresh process (cold:
 // nothing painted, parsed or registered yet) and a later build in the same process (warm), and one
-// frame of a busy shipped level on the software renderer at 540x960.
+// frame of a busy shipped level on the software renderer at 540x960; and the game's start in a
+// window up to its first presented frame.
 //
 //   build-<you>/bench_shipped                  (taskset -c 0 for the one-core frame figure)
+//   xvfb-run -a build-<you>/bench_shipped --benchmark_filter=Start   (needs a display)
 //
 // Cold builds run each in a forked child that times its own build and reports it through a pipe,
 // so every iteration really is a first build. A build is the whole headless session: private data
 // folder and store, the engine's facilities, the data holder on the built-in database and the
-// level scene on the level. The frame benchmark plays level 50 by its hint until the water runs
+// level scene on the level. The start benchmark runs, in a fresh child each time, what the
+// windowed game does before its first frame (the facilities with a window, the scenes, the start
+// scene) and that first frame, and reports the child's CPU time and wall time for it (the shared
+// libraries are already loaded: the fork inherits them). The frame benchmark plays level 50 by its hint until the water runs
 // (2.5 s of game time) and then times drawing that frame again and again.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 
+#include "app/game_scenes.h"
+#include "app/platform_setup.h"
+#include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/window.h"
 #include "platform/render.h"
 #include "tools/play_level.h"
 #include "tools/stroke_player.h"
@@ -93,6 +104,69 @@ void BM_FirstLevelBuild_Warm(benchmark::State& state) {
   log::setStderr(true);
 }
 BENCHMARK(BM_FirstLevelBuild_Warm)->Arg(1)->Arg(20)->Arg(50)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+double processCpuSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// In a fresh child: the windowed game's start and first frame. Writes {cpu, wall} seconds, or
+// {-1, -1} when no window could be opened.
+void startInChild(int fd) {
+  log::setStderr(false);
+  double cpu0 = processCpuSeconds();
+  auto t0 = Clock::now();
+  double out[2] = {-1, -1};
+  {
+    Engine engine;
+    app::installPlatform(engine, {});
+    Window* w = engine.subsystem<Window>();
+    if (w && !w->headless()) {
+      registerGameScenes(engine);
+      startGame(engine);
+      engine.frame(1.0f / 60);
+      out[0] = processCpuSeconds() - cpu0;
+      out[1] = std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+  }
+  ssize_t n = ::write(fd, out, sizeof out);
+  ::_exit(n == sizeof out ? 0 : 1);
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+  if (!displayAvailable()) {
+    state.SkipWithError("no display (run it under xvfb-run)");
+    return;
+  }
+  double cpuSum = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      startInChild(fds[1]);
+    }
+    ::close(fds[1]);
+    double got[2] = {-1, -1};
+    if (pid < 0 || ::read(fds[0], got, sizeof got) != sizeof got) got[0] = got[1] = -1;
+    ::close(fds[0]);
+    int status = 0;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    if (got[0] < 0) {
+      state.SkipWithError("no window could be opened");
+      return;
+    }
+    cpuSum += got[0];
+    state.SetIterationTime(got[1]);
+  }
+  state.counters["cpu_ms"] = cpuSum * 1000 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // One software-rendered frame of level 50 with its water running.
 void BM_ShippedLevelFrame(benchmark::State& state) {

@@ -124,19 +124,20 @@ Texture pointer() {
 }
 
 const HouseAds& houseAds() {
+  // Each picture is painted when an ad first shows it: the game's start paints none of them.
   static const HouseAds ads = [] {
     HouseAds a;
-    const Color sky{0.16f, 0.50f, 0.92f, 1}, deep{0.05f, 0.22f, 0.55f, 1}, gold{1.0f, 0.80f, 0.22f, 1};
-    Texture glass = pictures::load(menu_art::kHeroGlass);
+    static constexpr Color sky{0.16f, 0.50f, 0.92f, 1}, deep{0.05f, 0.22f, 0.55f, 1}, gold{1.0f, 0.80f, 0.22f, 1};
 
-    {  // The banner strip.
+    a.banner = Texture::deferred(960, 150, [] {  // The banner strip.
       Painter p(960, 150, kClearBlack);
       p.paint(box({480, 75}, {478, 73}, 18), vertical(sky, deep, 0, 150));
       p.paint(box({830, 75}, {105, 44}, 44), gold);
-      a.banner = withStamps(p.texture(), {{text("Brimlet: 50 water puzzles", 42, {1, 1, 1, 1}), {{350, 75}, 0}},
-                                          {text("PLAY", 44, deep), {{830, 75}, 0}}});
-    }
-    {  // The interstitial card.
+      return withStamps(p.texture(), {{text("Brimlet: 50 water puzzles", 42, {1, 1, 1, 1}), {{350, 75}, 0}},
+                                      {text("PLAY", 44, deep), {{830, 75}, 0}}});
+    });
+    a.interstitial = Texture::deferred(720, 960, [] {  // The interstitial card.
+      Texture glass = pictures::load(menu_art::kHeroGlass);
       Painter p(720, 960, kClearBlack);
       Sdf card = box({360, 480}, {352, 472}, 40);
       p.paint(card, vertical(Color{0.55f, 0.82f, 1, 1}, sky, 0, 960));
@@ -146,19 +147,20 @@ const HouseAds& houseAds() {
       std::vector<std::uint8_t> px = base.pixels();
       blit(px, 720, glass, 140, 250, 440);  // the menu's glass in the middle of the card
       Texture withGlass = Texture::fromPixels(720, 960, std::move(px));
-      a.interstitial = withStamps(withGlass, {{text("BRIMLET", 110, {1, 1, 1, 1}, 6, deep), {{360, 110}, 0}},
-                                              {text("Draw a line. Fill the glass.", 42, deep), {{360, 210}, 0}},
-                                              {text("50 levels waiting for you", 40, {1, 1, 1, 1}, 3, deep), {{360, 730}, 0}},
-                                              {text("PLAY NOW", 54, {1, 1, 1, 1}, 3, {0.1f, 0.4f, 0.15f, 1}), {{360, 850}, 0}}});
-    }
-    {  // The video's picture: a glass being filled, which the player animates.
+      return withStamps(withGlass, {{text("BRIMLET", 110, {1, 1, 1, 1}, 6, deep), {{360, 110}, 0}},
+                                    {text("Draw a line. Fill the glass.", 42, deep), {{360, 210}, 0}},
+                                    {text("50 levels waiting for you", 40, {1, 1, 1, 1}, 3, deep), {{360, 730}, 0}},
+                                    {text("PLAY NOW", 54, {1, 1, 1, 1}, 3, {0.1f, 0.4f, 0.15f, 1}), {{360, 850}, 0}}});
+    });
+    a.video = Texture::deferred(512, 512, [] {  // The video's picture: a glass being filled, which the player animates.
+      Texture glass = pictures::load(menu_art::kHeroGlass);
       Painter p(512, 512, kClearBlack);
       p.paint(circle({256, 256}, 250), vertical(Color{0.3f, 0.65f, 1, 1}, deep, 0, 512));
       Texture base = p.texture();
       std::vector<std::uint8_t> px = base.pixels();
       blit(px, 512, glass, 66, 66, 380);
-      a.video = Texture::fromPixels(512, 512, std::move(px));
-    }
+      return Texture::fromPixels(512, 512, std::move(px));
+    });
     return a;
   }();
   return ads;

@@ -19,7 +19,7 @@ struct HouseAds {
   Texture interstitial;  ///< 720 x 960
   Texture video;         ///< 512 x 512
 };
-/// Paints the house ads (once per run; later calls return the same pictures).
+/// The house ads, each painted when first shown (once per run; later calls return the same pictures).
 const HouseAds& houseAds();
 
 }  // namespace brim::rewards_art
