@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/paint.h"
+#include "progress/level_blocks.h"
 
 namespace brim::art {
 
@@ -379,10 +380,65 @@ Texture pin() {
   return t;
 }
 
-Texture background() {
-  static Texture t =
-      later(8, 256, [] { return makeGradient(8, 256, Color{0.78f, 0.89f, 0.98f, 1}, Color{0.98f, 0.96f, 0.90f, 1}); });
-  return t;
+namespace {
+
+// A ridge across the picture whose top lies near `top` (pixels from the top), filled down to the
+// bottom edge, in the outline the block's scenery has. `phase` shifts the bumps so the far and the
+// near ridge do not line up.
+Sdf ridge(Scenery kind, float w, float h, float top, float phase) {
+  const Sdf ground = box({w / 2, (top + h) / 2 + w * 0.08f}, {w, (h - top) / 2}, 0);
+  Sdf s = ground;
+  for (int i = -1; i <= 3; ++i) {
+    const float x = (static_cast<float>(i) + phase) * w * 0.42f;
+    const float lift = w * (0.05f + 0.05f * static_cast<float>((i + 4) % 3));  // uneven bumps
+    switch (kind) {
+      case Scenery::Hills: s = unite(s, circle({x, top - lift + w * 0.32f}, w * 0.36f)); break;
+      case Scenery::Dunes: s = unite(s, circle({x, top - lift * 0.5f + w * 0.9f}, w * 0.92f)); break;
+      case Scenery::Mesas:
+        s = unite(s, box({x, top + w * 0.2f - lift * 0.5f}, {w * 0.15f, w * 0.2f + lift * 0.5f}, w * 0.035f));
+        break;
+      case Scenery::Peaks: {
+        const float peak = top - lift * 1.6f;
+        s = unite(s, polygon({{x, peak}, {x + w * 0.3f, top + w * 0.12f}, {x - w * 0.3f, top + w * 0.12f}}));
+        break;
+      }
+    }
+  }
+  return s;
+}
+
+// A soft cloud of three puffs about `c`, `r` the middle puff's radius.
+Sdf cloud(Vec2 c, float r) {
+  return unite(unite(circle(c, r), circle({c.x - r * 1.1f, c.y + r * 0.35f}, r * 0.7f)),
+               box({c.x + r * 0.3f, c.y + r * 0.45f}, {r * 1.9f, r * 0.4f}, r * 0.4f));
+}
+
+}  // namespace
+
+Texture background(int block) {
+  static std::map<int, Texture> cache;
+  const LevelBlock b = levelBlock(block);
+  const BlockPalette pal = b.palette;
+  // 40 pixels a world unit: the shapes are meant to be soft, and the sky is a plain gradient.
+  constexpr int w = 232, h = 408;
+  return cached(cache, b.look, w, h, [pal] {
+    const float fw = w, fh = h;
+    Painter p(w, h, pal.skyBottom);
+    p.paint([](Vec2) { return -1.0f; }, vertical(pal.skyTop, pal.skyBottom, 0, fh));
+    // The sun: a disc in a wide halo, high in the middle, clear of the HUD's buttons.
+    const Sdf sun = circle({fw * 0.5f, fh * 0.19f}, fw * 0.07f);
+    p.shadow(sun, {0, 0}, fw * 0.12f, pal.glow.withAlpha(0.55f));
+    p.paint(sun, pal.glow);
+    // Clouds above the middle band only, so the sky stays open where levels place their pieces.
+    for (auto [c, r] : {std::pair{Vec2{fw * 0.24f, fh * 0.27f}, fw * 0.06f},
+                        std::pair{Vec2{fw * 0.66f, fh * 0.34f}, fw * 0.045f}}) {
+      p.shadow(cloud(c, r), {0, 0}, fw * 0.03f, pal.cloud);
+      p.paint(cloud(c, r), pal.cloud);
+    }
+    p.paint(ridge(pal.scenery, fw, fh, fh * 0.74f, 0.35f), pal.far);
+    p.paint(ridge(pal.scenery, fw, fh, fh * 0.86f, 0.0f), pal.near);
+    return p.texture();
+  });
 }
 
 Texture hand() {

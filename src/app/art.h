@@ -45,8 +45,9 @@ Texture blade();
 Texture bar();
 /// The pin at a hinge: a metal disc with a dark centre.
 Texture pin();
-/// A soft vertical gradient for the back of the view.
-Texture background();
+/// The back of the view in the look of a block of ten levels (levels 1-10 are block 1): its sky
+/// gradient with a sun, clouds and two ridges; 5.8 x 10.2 world units. One picture per look.
+Texture background(int block = 1);
 /// A pointing hand for the tutorial.
 Texture hand();
 /// A soft white puff (steam of the vent).

@@ -8,6 +8,7 @@
 #include "app/level_templates.h"
 #include "app/share_rate_ui.h"
 #include "app/sounds.h"
+#include "level_data/data_handler.h"
 #include "level_data/level_builder.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -16,6 +17,7 @@
 #include "play/game_manager.h"
 #include "play/motion.h"
 #include "play/water.h"
+#include "progress/level_blocks.h"
 
 namespace brim {
 
@@ -189,8 +191,11 @@ void buildLevelScene(Engine& engine) {
   engine.beginBuild();
   engine.instantiate(kMainCameraName);
 
+  // The back of the view wears the look of the level's block of ten.
+  const int level = DataHandler::Data ? DataHandler::Data->currentLevel : 1;
   Entity* back = engine.create("Background");
-  back->add<SpriteRenderer>(SpriteDef{.texture = art::background(), .size = {5.8f, 10.2f}, .sortingOrder = -100});
+  back->add<SpriteRenderer>(
+      SpriteDef{.texture = art::background(blockOfLevel(level)), .size = {5.8f, 10.2f}, .sortingOrder = -100});
 
   Entity* glass = engine.instantiate(kGlassTemplateName);
   Entity* tap = engine.instantiate(kTapTemplateName);

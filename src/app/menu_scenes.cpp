@@ -272,7 +272,7 @@ void buildLevelMenu(Engine& e) {
   auto* bm = e.create("ButtonManager")->add<ButtonManager>();
 
   // The list: a scroll view below the title, the container at the top of its content.
-  Entity* view = rect(e, "LevelScroll", root, fillParent(0, 290, 0, 30));
+  Entity* view = rect(e, "LevelScroll", root, fillParent(0, 395, 0, 30));
   auto* scroll = view->add<ScrollView>();
   Entity* container = rect(e, "LevelContainer", view,
                            RectTransformDef{.anchorMin = {0.5f, 0}, .anchorMax = {0.5f, 0}, .pivot = {0.5f, 0},
@@ -285,6 +285,11 @@ void buildLevelMenu(Engine& e) {
   counter->levelContainer = container;
 
   ribbon(e, root, top({70, 190}, {720, 170}), "SELECT LEVEL");
+  // Under the title: the name of the block of ten levels in view, following the scroll.
+  Image* band = picture(e, "BlockBand", root, top({70, 338}, {640, 88}), art::kTopBar);
+  band->preserveAspect = false;
+  Label* blockName = label(e, "BlockName", &band->entity(), fillParent(30, 0, 30, 6), caption("", 46));
+  blockName->entity().add<LevelBlockTitle>()->list = counter;
   addSyncIndicator(e, top({0, 330}, {360, 86}));
   button(e, "HomeButton", root, top({-430, 190}, {150, 150}), art::kRoundBlue, art::kIconHome, "", 0,
          [ref = Ref<ButtonManager>(bm)] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "level_data/data_handler.h"
 #include "platform/device.h"
@@ -12,6 +13,7 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "state/keys.h"
+#include "progress/level_blocks.h"
 #include "progress/pictures.h"
 #include "progress/progress_hooks.h"
 #include "progress/scenes.h"
@@ -141,6 +143,16 @@ void LevelCounter::placeTiles(int firstRow) {
 
 ScrollView* LevelCounter::scrollView() const { return levelScrollView.get(); }
 
+int LevelCounter::blockInView() const {
+  if (maxLevel_ < 1) return 0;
+  const float offset = levelScrollView ? levelScrollView->contentOffset() : 0;
+  // Row r's centre lies basePaddingTop_ + (r + 1/2) rows down the content.
+  const float centreOfRowZero = basePaddingTop_ + kLevelRowHeight / 2;
+  const int row = std::max(0, static_cast<int>(std::ceil((offset - centreOfRowZero) / kLevelRowHeight)));
+  const long long level = std::min<long long>(static_cast<long long>(row) * 3 + 2, maxLevel_);
+  return blockOfLevel(static_cast<int>(level));
+}
+
 void LevelCounter::sizeContainer(int maxLevel) {
   Entity* container = levelContainer.get();
   if (!container) return;
@@ -148,6 +160,26 @@ void LevelCounter::sizeContainer(int maxLevel) {
     Vec2 size = levelContainerSize(maxLevel);
     rt->setSize(size.x, size.y);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// LevelBlockTitle
+
+std::string blockCaption(int block, int maxLevel) {
+  const LevelBlock b = levelBlock(block);
+  const int last = maxLevel >= b.firstLevel ? std::min(b.lastLevel, maxLevel) : b.lastLevel;
+  std::string range = std::to_string(b.firstLevel);
+  if (last != b.firstLevel) range += "-" + std::to_string(last);
+  return b.name + " \u00b7 Levels " + range;
+}
+
+void LevelBlockTitle::update() {
+  LevelCounter* counter = list.get();
+  const int block = counter ? counter->blockInView() : 0;
+  if (block == shown_) return;
+  shown_ = block;
+  if (auto* label = entity().get<Label>())
+    label->setText(block > 0 ? blockCaption(block, DataHandler::Data ? DataHandler::Data->maxLevel : 0) : "");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -72,6 +72,9 @@ class LevelCounter : public Component {
   ScrollView* scrollView() const;
   /// The first row (0-based) that has buttons.
   int firstTileRow() const { return firstRow_; }
+  /// The block of ten levels the list shows at the top of its view: the block of the middle button
+  /// of the first row whose centre is in view (0 when the list has no levels).
+  int blockInView() const;
 
  private:
   void sizeContainer(int maxLevel);
@@ -84,6 +87,25 @@ class LevelCounter : public Component {
   int maxLevel_ = 0;
   int firstRow_ = 0;
   float basePaddingTop_ = 0;
+};
+
+/// The caption of a block on the level list: "Meadow · Levels 1-10", the last level cut to
+/// `maxLevel` when the database ends inside the block.
+std::string blockCaption(int block, int maxLevel);
+
+/// The label under the list's title that names the block of ten levels in view, kept up to date
+/// as the list scrolls.
+class LevelBlockTitle : public Component {
+ public:
+  /// The list whose view it follows.
+  Ref<LevelCounter> list;
+  /// Writes the caption of the block in view when it changes.
+  void update() override;
+  /// The block the label shows (0 before the first frame or for an empty list).
+  int shownBlock() const { return shown_; }
+
+ private:
+  int shown_ = 0;
 };
 
 /// One level button; its level number is its entity's name.
