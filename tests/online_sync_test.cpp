@@ -7,6 +7,7 @@
 #include "online_fixture.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 #include "state/keys.h"
 #include "state/star_record.h"
 #include "tools/stroke_player.h"
@@ -250,6 +251,46 @@ TEST_F(OnlineSync, TheReferenceServiceRefusingThePostOrGoneLeavesTheProgress) {
   expectLocalProgress(6, 4, 90, "3210");
   ASSERT_NE(indicator(), nullptr);
   EXPECT_FALSE(indicator()->activeSelf());
+}
+
+// The level list on screen when the service's record arrives shows that record at once: the
+// tiles were drawn from the local progress, and the player should not have to leave and come back.
+TEST_F(OnlineSync, TheLevelListOnScreenShowsTheAdoptedProgress) {
+  brim::test::FaultyService service;
+  // Another device won four levels; the reply waits until the list has drawn its tiles.
+  service.reply(kPlayerProgressPath,
+                {200, R"({"player_id":"5555","level":4,"hint":0,"coin":50,"stars":"3321","status":"Fetched Successfully"})",
+                 true});
+  setLocalProgress(1, 0, 50, "3");
+  prefs().setInt(keys::IsFBLoggedIn, 1);
+  prefs().setString(keys::FBPlayerID, "5555");
+  useService(service.url());
+  ASSERT_NE(startGame(), nullptr);
+  load(scenes::kLevelMenu);
+  auto tile = [&](int n) { return named("LevelContainer")->findChild(std::to_string(n)); };
+  auto starsShown = [&](int n) {
+    int shown = 0;
+    for (Entity* s : tile(n)->child(1)->children()) shown += s->activeSelf() ? 1 : 0;
+    return shown;
+  };
+  ASSERT_NE(tile(6), nullptr);
+  ASSERT_TRUE(tile(2)->get<Button>()->interactable());
+  ASSERT_FALSE(tile(3)->get<Button>()->interactable()) << "drawn from the local progress";
+
+  service.release();
+  ASSERT_TRUE(settle([&] { return prefs().getString(keys::StarCountFB) == "3321"; }));
+  struct Expect {
+    int level;
+    bool open;
+    int stars;
+  };
+  for (Expect e : {Expect{1, true, 3}, Expect{2, true, 3}, Expect{3, true, 2}, Expect{4, true, 1},
+                   Expect{5, true, 0}, Expect{6, false, 0}}) {
+    SCOPED_TRACE("level " + std::to_string(e.level));
+    EXPECT_EQ(tile(e.level)->get<Button>()->interactable(), e.open);
+    EXPECT_EQ(starsShown(e.level), e.stars);
+  }
+  EXPECT_EQ(engine().activeScene().name, scenes::kLevelMenu) << "the list stays where the player is";
 }
 
 // The desktop network's own dialog: the account name typed there becomes the stable user id.

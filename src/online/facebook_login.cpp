@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "platform/social.h"
 #include "platform/time.h"
+#include "progress/level_select.h"
 #include "progress/scenes.h"
 #include "state/keys.h"
 #include "state/star_record.h"
@@ -142,6 +143,9 @@ Task FacebookLogin::PlayerData() {
     prefs().setString(keys::StarCountFB, reply->stars);
     storeStarKeys(reply->stars);  // each level's "Star" + N follows the string
     if (DataHandler::Data) DataHandler::Data->starCount = reply->stars;
+    // A level list on screen was drawn from the progress before the reply: show the adopted one
+    // without making the player leave the list and come back.
+    for (LockedLevels* tile : engine().findComponents<LockedLevels>()) tile->showLevel();
   }
   showIndicator(false);
 }

@@ -11,7 +11,7 @@
 // "Coins" and the in-memory star string) to "PlayerProgress.php" under the live user id, else
 // under the stored "FBPlayerID", and adopts the record that comes back when its status is exactly
 // "Updated Successfully" or "Fetched Successfully". Which side's progress wins is the service's
-// decision: the device takes the reply as it is. A failed request, an unusable reply or another
+// decision: the device takes the reply as it is; a level list on screen redraws its tiles from it. A failed request, an unusable reply or another
 // status leaves the store and the star string as they were, with one log line (kGetDataLog and
 // the fixed texts below); nothing of a reply's text goes to the log. With no game service address
 // (offline play) no request is made.
