@@ -22,19 +22,18 @@ trap 'rm -rf "$tmp"' EXIT
 export BRIMLET_DATA_DIR="$tmp/data" BRIMLET_CACHE_DIR="$tmp/cache"
 mkdir -p "$BRIMLET_DATA_DIR" "$BRIMLET_CACHE_DIR"
 
-# Median wall and user+system seconds of one command.
+# Median wall and mean user+system seconds of one command.
 measure() {
   local out="$tmp/hf.json"
   hyperfine -N -w 1 -r "$1" --export-json "$out" "$2" >/dev/null 2>&1
   python3 - "$out" <<'EOF'
-import json, statistics, sys
+import json, sys
 r = json.load(open(sys.argv[1]))["results"][0]
-cpu = [u + s for u, s in zip(r["user"], r["system"])]
-print(f'{r["median"]:.3f} {statistics.median(cpu):.3f}')
+print(f'{r["median"]:.3f} {r["user"] + r["system"]:.3f}')
 EOF
 }
 
-echo "| command | median wall s | median CPU s | x real time |"
+echo "| command | median wall s | mean CPU s | x real time |"
 echo "|---|---|---|---|"
 for level in 1 20 50; do
   cmd="$bin play-level $level --stroke hint"
