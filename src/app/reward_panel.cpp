@@ -70,7 +70,7 @@ void buildRewardPanel(Engine& e) {
   button(e, "LevelsButton", sent, middle({0, 350}, {520, 180}), art::kButtonGreen, "", "LEVELS", 72, [ref] {
     if (ButtonManager* b = ref.get()) b->Play();
   });
-  Entity* failed = messagePanel(e, "EmailFailed", card, "This address cannot be used\nor is already registered.");
+  Entity* failed = messagePanel(e, "EmailFailed", card, "This address cannot be\nused or is already\nregistered.");
   // Trying again (its button, or Escape) leads back to the request.
   auto* failedPanel = failed->add<ClosablePanel>();
   failedPanel->onClose = [request = Ref<Entity>(request), failed = Ref<Entity>(failed)] {
