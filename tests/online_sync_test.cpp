@@ -356,6 +356,41 @@ TEST_F(DesktopLogin, EscapeCancelsTheLoginAndLeavesTheMenuAlone) {
   EXPECT_TRUE(!quit || !quit->activeInHierarchy()) << "the press went to the login dialog only";
 }
 
+// Like the SDK's kept access token, a login stays live at the next start until the player logs out.
+TEST_F(DesktopLogin, TheLoginStaysLiveAtTheNextStartUntilLogOut) {
+  ServiceProcess service;
+  startAgainst(service);
+  tapLogin();
+  named("AccountField")->get<TextField>()->insert("Ada");
+  tap(named("ContinueButton"));
+  ASSERT_TRUE(settle([&] { return service.requests(kProgressPost) == 1; }));
+  const std::string id = social::desktopUserId("Ada");
+
+  // The next start: a new network, as a new process has.
+  social::installNetwork(nullptr);
+  newEngine();
+  startAgainst(service);
+  ASSERT_TRUE(settle([&] { return service.requests(kProgressPost) == 2; }));
+  EXPECT_TRUE(FacebookLogin::Instance->IsFbLoggedIn());
+  EXPECT_EQ(social::network().userId(), id);
+  auto caption = [&] {
+    if (engine().activeScene().name != scenes::kMainMenu) load(scenes::kMainMenu);
+    run().frames(2);
+    Entity* button = named(kLoginButtonName);
+    return button ? button->findChild("Text")->get<Label>()->text() : std::string("(no button)");
+  };
+  EXPECT_EQ(caption(), "LOGGED IN");
+
+  // Logged out, the start after that has no live login (the stored flag still syncs).
+  FacebookLogin::Instance->LogoutFb();
+  social::installNetwork(nullptr);
+  newEngine();
+  startAgainst(service);
+  ASSERT_TRUE(settle([&] { return service.requests(kProgressPost) == 3; }));
+  EXPECT_FALSE(FacebookLogin::Instance->IsFbLoggedIn());
+  EXPECT_EQ(caption(), "LOG IN");
+}
+
 TEST(DesktopUserId, SameNameSameIdAndOnlyUsableNames) {
   std::string ada = social::desktopUserId("Ada");
   EXPECT_EQ(ada.size(), 16u);

@@ -32,7 +32,7 @@ void buildSocialLogin(Engine& e) { e.create("FacebookLogin")->add<FacebookLogin>
 
 void addLoginButton(Engine& e, Entity* parent, RectTransformDef where) {
   Button* b = button(e, kLoginButtonName, parent, where, menu_art::kButtonBlue, "", kLoginCaption,
-                     where.sizeDelta.y * 0.42f, nullptr);
+                     where.sizeDelta.y * 0.36f, nullptr);  // "LOGGED IN" keeps a margin in the pill
   auto* controller = b->entity().add<FacebookButtonController>();
   b->addListener([ref = Ref<FacebookButtonController>(controller)] {
     FacebookButtonController* c = ref.get();

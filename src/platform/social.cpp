@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -19,6 +20,25 @@ constexpr Color kCardWhite{0.98f, 0.98f, 1, 1};
 constexpr Color kTextGrey{0.25f, 0.27f, 0.32f, 1};
 constexpr Color kButtonGrey{0.86f, 0.87f, 0.90f, 1};
 constexpr Color kFieldBorder{0.72f, 0.75f, 0.82f, 1};
+
+// The live login outlives a run, as the SDK keeps its access token: the user id in the data folder.
+constexpr const char* kSessionFile = "social-session";
+
+std::string storedSession() {
+  auto text = files::readText(files::dataFolder() / kSessionFile, 64);
+  // Only an id this network could have made counts; anything else is no session.
+  if (!text || text->empty() || text->size() > 20) return {};
+  for (char c : *text)
+    if (c < '0' || c > '9') return {};
+  return *text;
+}
+
+void storeSession(const std::string& userId) {
+  std::error_code ec;
+  bool ok = userId.empty() ? (std::filesystem::remove(files::dataFolder() / kSessionFile, ec), !ec)
+                           : files::writeText(files::dataFolder() / kSessionFile, userId);
+  if (!ok) log::warn("Social: the login could not be kept for the next start");
+}
 
 // What the player is asked to grant, in words.
 std::string permissionText(const std::vector<std::string>& permissions) {
@@ -37,6 +57,7 @@ class DesktopNetwork final : public SocialNetwork {
   void init(std::function<void()> initComplete, std::function<void(bool)> gameShown) override {
     gameShown_ = std::move(gameShown);
     initialized_ = true;
+    if (userId_.empty()) userId_ = storedSession();
     // Like the SDK, the completion arrives later, on the main thread.
     if (initComplete) {
       if (Engine::exists()) {
@@ -65,7 +86,10 @@ class DesktopNetwork final : public SocialNetwork {
 
   bool isLoggedIn() const override { return !userId_.empty(); }
   std::string userId() const override { return userId_; }
-  void logOut() override { userId_.clear(); }
+  void logOut() override {
+    userId_.clear();
+    storeSession(userId_);
+  }
 
  private:
   void openDialog(const std::vector<std::string>& permissions) {
@@ -121,6 +145,7 @@ class DesktopNetwork final : public SocialNetwork {
       std::string id = f ? desktopUserId(f->text()) : std::string();
       if (id.empty()) return;
       userId_ = id;
+      storeSession(userId_);
       finish(LoginResult{.userId = id});
     };
     login->addListener(accept);
