@@ -6,8 +6,9 @@
 // (the network's screen, drawn above everything) that asks for an account name; the name becomes
 // a stable numeric user id (the same name gives the same id on every machine and run), and Cancel
 // ends the login without one. While the dialog is open the game is reported hidden, and shown
-// again when it closes, before the login's completion handler runs. The live login lasts for the
-// run: like a token the player never kept, it is gone at the next start.
+// again when it closes, before the login's completion handler runs. Like the SDK's kept access
+// token, the live login lasts until the player logs out: its user id is kept in the data folder
+// ("social-session") and is live again at the next start.
 //
 // Every handler runs on the main thread. Tests install a scriptable backend with installNetwork().
 #pragma once
