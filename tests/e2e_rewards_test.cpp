@@ -191,3 +191,25 @@ TEST_F(RewardsEndToEnd, TheInterstitialHouseAdCoversLevelFiveUntilClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A banner whose load finishes after the player has already gone into a level shows itself (the
+// network's rule); the level keeps it hidden, so the strip never covers the glass.
+TEST_F(RewardsEndToEnd, ABannerThatLoadsDuringALevelStaysHidden) {
+  Settings s = settings();
+  s.adLoadDelay = 0.5f;
+  overrideSettings(s);
+  ads::setNetwork(ads::makeDesktopNetwork());
+  log::Capture log;
+  startGame();
+  ASSERT_TRUE(run().until([&] { return engine().activeScene().name == scenes::kMainMenu; }, kSplashSeconds + 1));
+  run().frames(1);  // the main menu asked for the banner; it is still loading
+  toLevelOne();
+  bool loaded = untilReal([&] { return log.has("Banner Loaded"); }, 10);
+  ASSERT_TRUE(loaded) << "the banner never loaded";
+  run().frames(3);
+  EXPECT_FALSE(shown("AdBanner")) << "no banner over the play area";
+}
+
+}  // namespace

@@ -94,6 +94,8 @@ void NoBannerInPlay::start() {
   if (AdManager::SharedManager) AdManager::SharedManager->HideBanner();
 }
 
+void NoBannerInPlay::update() { start(); }
+
 void RunInterstitialCadence() {
   DataHandler* d = DataHandler::Data;
   AdManager* ads = AdManager::SharedManager;

@@ -52,12 +52,15 @@ class ShowBanner : public Component {
   void start() override;
 };
 
-/// Hides the banner when its scene starts: in the level scene the strip at the bottom would cover
-/// the glass and the lowest objects; the menus' ShowBanner shows it again.
+/// Keeps the banner hidden while its scene lives: in the level scene the strip at the bottom would
+/// cover the glass and the lowest objects. A banner whose load finishes late shows itself, so the
+/// hide is repeated every frame; the menus' ShowBanner shows it again.
 class NoBannerInPlay : public Component {
  public:
   /// Hides the banner.
   void start() override;
+  /// Hides it again if a late load showed it.
+  void update() override;
 };
 
 /// The interstitial cadence for the level being started (`currentLevel`, `previousAdLevel`,
