@@ -98,3 +98,18 @@ TEST_F(Escape, ClosesTheLevelCompletePanelThenLeavesTheLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Escape, ClosesThePrizeWheelBeforeAskingToQuit) {
+  startWithLevels(3, scenes::kMainMenu);
+  tap(named("FreeSpinButton"));
+  Entity* wheel = named("FreeSpinPanel");
+  ASSERT_NE(wheel, nullptr);
+  ASSERT_TRUE(wheel->activeInHierarchy());
+  escape();
+  EXPECT_FALSE(wheel->activeInHierarchy());
+  EXPECT_FALSE(named("QuitDialog")->activeInHierarchy()) << "one press closes the wheel only";
+}
+
+}  // namespace

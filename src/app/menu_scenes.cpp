@@ -272,7 +272,8 @@ void buildLevelMenu(Engine& e) {
   auto* bm = e.create("ButtonManager")->add<ButtonManager>();
 
   // The list: a scroll view below the title, the container at the top of its content.
-  Entity* view = rect(e, "LevelScroll", root, fillParent(0, 395, 0, 30));
+  // The list ends above the banner strip at the bottom, so its last row can scroll into view.
+  Entity* view = rect(e, "LevelScroll", root, fillParent(0, 395, 0, 240));
   auto* scroll = view->add<ScrollView>();
   Entity* container = rect(e, "LevelContainer", view,
                            RectTransformDef{.anchorMin = {0.5f, 0}, .anchorMax = {0.5f, 0}, .pivot = {0.5f, 0},

@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "play/play_hooks.h"
 #include "progress/button_manager.h"
+#include "progress/escape.h"
 #include "progress/pictures.h"
 #include "progress/progress_hooks.h"
 #include "progress/shell.h"
@@ -124,6 +125,12 @@ ButtonManager* buildWheelPanel(Engine& e) {
   wheel->t = message;
   wheel->spinAgainRef = &again->entity();
   wheel->spinBack = &back->entity();
+  // Escape closes the wheel like its back button, and only while that button is shown (not
+  // during a spin, whose prize is paid when the wheel stops).
+  panel->add<ClosablePanel>()->onClose = [bmRef = Ref<ButtonManager>(bm), backRef = Ref<Entity>(&back->entity())] {
+    Entity* backButton = backRef.get();
+    if (ButtonManager* b = bmRef.get(); b && backButton && backButton->activeInHierarchy()) b->CloseFreeSpinPanel();
+  };
   bm->FreeSpinPanel = panel;
   bm->SpinButton = &spin->entity();
   bm->SpinAgain = &again->entity();

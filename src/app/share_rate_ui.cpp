@@ -79,10 +79,11 @@ void addLevelShareAndRate(Engine& e, Entity* canvas, GameManager* gm) {
   // canvas's children, so the panel's dim covers it.
   Entity* band = canvas->findChild("TopBar");
   Entity* b = e.create("ShareButton", band ? band : canvas);
-  b->add<RectTransform>(anchoredRect({1, 0}, {-24, 78}, {116, 116}));
-  b->add<Image>(ImageDef{.texture = art::button({0.25f, 0.70f, 0.62f, 1}, 58, 58), .raycastTarget = true});
+  // 100 units tall, so it ends above the coin pill of the title row (from 185 down).
+  b->add<RectTransform>(anchoredRect({1, 0}, {-30, 78}, {100, 100}));
+  b->add<Image>(ImageDef{.texture = art::button({0.25f, 0.70f, 0.62f, 1}, 50, 50), .raycastTarget = true});
   Entity* icon = e.create("Icon", b);
-  icon->add<RectTransform>(fillParent(24, 20, 24, 28));
+  icon->add<RectTransform>(fillParent(20, 17, 20, 24));
   icon->add<Image>(ImageDef{.texture = pictures::load(kIconShare), .preserveAspect = true});
   auto* share = b->add<ShareLevel>();
   b->add<Button>()->addListener(command(share, &ShareLevel::ShareImage));
