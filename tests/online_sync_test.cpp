@@ -324,7 +324,7 @@ TEST_F(DesktopLogin, TheAccountNameBecomesAStableUserId) {
   EXPECT_EQ(prefs().getString(keys::FBPlayerID), id);
   EXPECT_TRUE(service.progress(id).has_value());
   EXPECT_TRUE(FacebookLogin::Instance->IsFbLoggedIn());
-  EXPECT_EQ(named(kLoginButtonName)->findChild("Text")->get<Label>()->text(), "LOGGED IN");
+  EXPECT_EQ(named(kLoginButtonName)->findChild("Text")->get<Label>()->text(), "LOG OUT");
 }
 
 TEST_F(DesktopLogin, CancelClosesTheDialogWithoutALogin) {
@@ -379,10 +379,13 @@ TEST_F(DesktopLogin, TheLoginStaysLiveAtTheNextStartUntilLogOut) {
     Entity* button = named(kLoginButtonName);
     return button ? button->findChild("Text")->get<Label>()->text() : std::string("(no button)");
   };
-  EXPECT_EQ(caption(), "LOGGED IN");
+  EXPECT_EQ(caption(), "LOG OUT");
 
-  // Logged out, the start after that has no live login (the stored flag still syncs).
-  FacebookLogin::Instance->LogoutFb();
+  // The button logs out; the start after that has no live login (the stored flag still syncs).
+  tap(named(kLoginButtonName));
+  run().frames(2);
+  EXPECT_FALSE(FacebookLogin::Instance->IsFbLoggedIn());
+  EXPECT_EQ(caption(), "LOG IN");
   social::installNetwork(nullptr);
   newEngine();
   startAgainst(service);

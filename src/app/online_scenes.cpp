@@ -14,7 +14,8 @@ namespace {
 using namespace widgets;
 
 constexpr const char* kLoginCaption = "LOG IN";
-constexpr const char* kLoggedInCaption = "LOGGED IN";
+// A live login offers the way out.
+constexpr const char* kLoggedInCaption = "LOG OUT";
 
 // Keeps the login button's caption in step with the live login.
 class LoginCaption : public Component {
@@ -32,11 +33,15 @@ void buildSocialLogin(Engine& e) { e.create("FacebookLogin")->add<FacebookLogin>
 
 void addLoginButton(Engine& e, Entity* parent, RectTransformDef where) {
   Button* b = button(e, kLoginButtonName, parent, where, menu_art::kButtonBlue, "", kLoginCaption,
-                     where.sizeDelta.y * 0.36f, nullptr);  // "LOGGED IN" keeps a margin in the pill
+                     where.sizeDelta.y * 0.36f, nullptr);  // the longer caption keeps a margin in the pill
   auto* controller = b->entity().add<FacebookButtonController>();
   b->addListener([ref = Ref<FacebookButtonController>(controller)] {
     FacebookButtonController* c = ref.get();
     if (!c) return;
+    if (FacebookLogin::Instance && FacebookLogin::Instance->IsFbLoggedIn()) {
+      FacebookLogin::Instance->LogoutFb();
+      return;
+    }
     c->OnClickFBLogin();
     // The desktop network's dialog is the top panel while it is open: Escape cancels the login
     // instead of acting on the menu behind it.
