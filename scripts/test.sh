@@ -12,17 +12,24 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
 bash "$root/scripts/setup.sh"
 
+# Both builds keep only line tables (-g1): backtraces and sanitizer reports still name each frame's
+# file and line, and the objects and links are far smaller than with full debug information.
 echo "== build ($build)"
 BRIMLET_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DBRIMLET_TESTS=ON -DBRIMLET_BENCH=ON \
-  -DBRIMLET_SANITIZE=OFF -DBRIMLET_WERROR=ON
+  -DBRIMLET_EXAMPLES=ON -DBRIMLET_SANITIZE=OFF -DBRIMLET_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 echo "== tests"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
+# The sanitizer build holds what its suite runs: no benchmarks and no examples (the normal build
+# builds and runs those). -O1 runs the suite faster than -O0; the frame pointers kept
+# by BRIMLET_SANITIZE keep its stack traces whole.
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer ($build-asan)"
 BRIMLET_BUILD_DIR="$build-asan" bash "$root/scripts/build.sh" \
-  -DBRIMLET_SANITIZE=ON -DBRIMLET_BENCH=OFF -DBRIMLET_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
+  -DBRIMLET_SANITIZE=ON -DBRIMLET_BENCH=OFF -DBRIMLET_EXAMPLES=OFF -DBRIMLET_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$build-asan" -j "$jobs" --output-on-failure --timeout 1800
+  ctest --test-dir "$build-asan" -j "$jobs" --output-on-failure --timeout 300
 bash "$root/scripts/fuzz.sh" "$build-asan"
 
 # The verifier always runs: a binary that cannot run it fails the script rather than skipping it.
