@@ -85,6 +85,7 @@ class OnlineFaults : public OnlineGame {
   void fresh() {
     service_ = std::make_unique<FaultyService>();
     prefs().deleteAll();
+    net().user.clear();  // a fresh install has no live login
     newEngine();
   }
 
