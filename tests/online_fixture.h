@@ -322,9 +322,10 @@ class OnlineGame : public GameFixture {
   }
 
   /// Runs frames (with a millisecond of real time between them, for the loopback replies) until
-  /// `done` holds and no request is running, for at most 10 real seconds.
+  /// `done` holds and no request is running, for at most 30 real seconds (a loaded 2-core machine
+  /// running the suite in parallel starts and answers from the service process slowly).
   bool settle(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
       run().frame();
       if (done() && HttpClient::shared().active() == 0) {
