@@ -230,6 +230,10 @@ HttpRequest HttpClient::start(std::string url,
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, limits.stallBytesPerSecond));
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.stallSeconds));
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  // A fresh connection for every request: a kept-alive connection that the server is closing, or
+  // whose worker it holds, left a request hanging until the stall limit. The game makes few
+  // requests, so the handshake costs nothing a player notices.
+  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
   if (form) {
     std::string body;
