@@ -32,6 +32,7 @@
 #include "state/keys.h"
 #include "fuzz/corpus.h"
 #include "stall_server.h"
+#include "child_status.h"
 #include "temp_folder.h"
 
 using namespace brim;
@@ -480,21 +481,7 @@ TEST_F(DataHandlerTest, HostileDownloadIsRefusedBeforeItIsSaved) {
   }
 }
 
-// Runs `body` in a child process and gives its exit status, or -1 when it is still running after
-// `seconds` (it is then killed): a read that waits on a named pipe shows up as -1.
-int exitStatusWithin(double seconds, const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  if (pid < 0) return -2;
-  int status = 0;
-  for (int i = 0; i < seconds * 100; ++i) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return -1;
-}
+using test::exitStatusWithin;
 
 // A saved copy that is out of range, not a regular file or too large: the built-in database is
 // used, the recorded version forgotten, one fixed line logged, and nothing waits on a pipe.

@@ -18,6 +18,7 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "progress_fixture.h"
+#include "child_status.h"
 #include "temp_folder.h"
 
 using namespace brim;
@@ -25,20 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// `body`'s exit status in a child process, or -1 when it still runs after `seconds` (killed).
-int exitStatusWithin(double seconds, const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  if (pid < 0) return -2;
-  int status = 0;
-  for (int i = 0; i < seconds * 100; ++i) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return -1;
-}
+using test::exitStatusWithin;
 
 // A store file with a player's progress, closed cleanly.
 void writeProgress(const fs::path& file) {
