@@ -37,9 +37,37 @@ TEST(Solver, StrokeFamiliesAreRepeatableAndStayInTheView) {
     if (a[i].lines[0][0].x != c[i].lines[0][0].x) differs = true;
     EXPECT_EQ(a[i].lines.size(), a[i].family == "two" ? 2u : 1u);
   }
-  EXPECT_EQ(families, (std::set<std::string>{"straight", "v", "l", "two", "hint"}));
+  EXPECT_EQ(families, (std::set<std::string>{"straight", "v", "l", "two", "carry", "hint"}));
   EXPECT_TRUE(differs) << "another seed gives other strokes";
   EXPECT_TRUE(solverStrokes(text, 999, 5, 10).empty()) << "no such level";
+}
+
+TEST(Solver, ALongRampRunsFromUnderTheTapToAboveTheGlass) {
+  // Tap pouring down at (-2, 2.6), glass at (2, -3.6): a ramp begins under the tap, a little
+  // behind its stream, and ends over the glass's mouth above the rim.
+  AllLevelData db;
+  LevelData l;
+  l.tap = {{-2, 2.6f}, static_cast<int>(DirectionOfTap::Down)};
+  l.glassPos = {2, -3.6f};
+  l.levelHint = {{-2.2f, 1.5f}, {1.5f, -1}};
+  db.levelInfo.push_back(l);
+  int carries = 0;
+  for (const SolverStroke& s : solverStrokes(writeLevelDatabase(db), 1, 2, 400)) {
+    if (s.family != "carry") continue;
+    ++carries;
+    const std::vector<Vec2>& line = s.lines.at(0);
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_LE(line.front().x, -2.0f);
+    EXPECT_GE(line.front().x, -2.8f);
+    EXPECT_LT(line.front().y, 2.6f);
+    // The low end (before any lip) lies over the glass's mouth, above its rim at -2.16.
+    const Vec2 low = line.size() > 2 && line.back().y > line[line.size() - 2].y ? line[line.size() - 2] : line.back();
+    EXPECT_GE(low.x, 1.0f);
+    EXPECT_LE(low.x, 2.0f);
+    EXPECT_GT(low.y, -2.16f);
+    EXPECT_LT(low.y, -0.9f);
+  }
+  EXPECT_GT(carries, 30) << "about three strokes in twenty are ramps";
 }
 
 TEST(Solver, SameSeedSameReportInChildrenAndHere) {
@@ -101,15 +129,17 @@ TEST(Solver, CsvAndChart) {
   rows[0].wins = 5;
   rows[0].par = 0.25f;
   rows[0].underThree = 1;
+  rows[0].families = "straight 5/10";
   rows[1].level = 2;
   rows[1].tried = 4;
   rows[1].robustTried = 3;
   rows[1].robustFailures = "left";
   const std::string csv = solveCsv(rows);
   EXPECT_EQ(csv,
-            "level,tried,wins,win_share,par,under_three_share,tipped_wins,robust_wins,robust_tried,robust_failures,error\n"
-            "1,10,5,0.5000,0.2500,0.2000,0,0,0,,\n"
-            "2,4,0,0.0000,,0.0000,0,0,3,left,\n");
+            "level,tried,wins,win_share,par,under_three_share,tipped_wins,robust_wins,robust_tried,robust_failures,families,"
+            "error\n"
+            "1,10,5,0.5000,0.2500,0.2000,0,0,0,,straight 5/10,\n"
+            "2,4,0,0.0000,,0.0000,0,0,3,left,,\n");
   Texture chart = solveChart(rows);
   ASSERT_TRUE(chart.valid());
   EXPECT_EQ(chart.height(), 470);

@@ -80,12 +80,12 @@ std::vector<Vec2> segment(Vec2 c, float degrees, float length, bool reverse) {
 
 SolverStroke straightStroke(const Region& region, device::Random& rng) {
   static constexpr float kAngles[] = {-60, -45, -30, -20, -10, 0, 10, 20, 30, 45, 60};
-  static constexpr float kLengths[] = {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f};
+  static constexpr float kLengths[] = {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f, 6.0f};
   // Positions on a 0.25 grid.
   Vec2 c = region.pick(rng);
   c = {std::round(c.x * 4) / 4, std::round(c.y * 4) / 4};
   return {"straight",
-          {segment(c, kAngles[rng.rangeInt(0, 11)], kLengths[rng.rangeInt(0, 6)], rng.rangeInt(0, 2) == 1)}};
+          {segment(c, kAngles[rng.rangeInt(0, 11)], kLengths[rng.rangeInt(0, 8)], rng.rangeInt(0, 2) == 1)}};
 }
 
 SolverStroke vStroke(const Region& region, device::Random& rng) {
@@ -110,6 +110,33 @@ SolverStroke lStroke(const Region& region, device::Random& rng) {
 SolverStroke twoStroke(const Region& region, device::Random& rng) {
   SolverStroke a = straightStroke(region, rng), b = straightStroke(region, rng);
   return {"two", {a.lines[0], b.lines[0]}};
+}
+
+// The glass's rim above its position, and the half width of its mouth, in world units.
+constexpr float kGlassRim = 1.44f, kGlassMouth = 0.5f;
+
+SolverStroke carryStroke(const LevelData& level, device::Random& rng) {
+  // What a player draws first: one long ramp from under the tap's stream down to above the glass,
+  // straight or bent once, sometimes with a short upturned lip at the low end to stop the water
+  // running past the mouth.
+  const Vec2 tap{level.tap.pos.x, level.tap.pos.y}, glass{level.glassPos.x, level.glassPos.y};
+  const float toGlass = glass.x >= tap.x ? 1.0f : -1.0f;
+  const float pour = level.tap.dir == static_cast<int>(DirectionOfTap::Right)  ? 0.6f
+                     : level.tap.dir == static_cast<int>(DirectionOfTap::Left) ? -0.6f
+                                                                                : 0.0f;
+  // The high end starts a little behind the stream, so the water lands on the ramp.
+  const Vec2 high{tap.x + pour - toGlass * rng.range(0.1f, 0.7f), tap.y - rng.range(0.5f, 1.3f)};
+  const Vec2 low{glass.x - toGlass * rng.range(0.0f, kGlassMouth + 0.4f), glass.y + kGlassRim + rng.range(0.3f, 1.2f)};
+  std::vector<Vec2> line{high};
+  if (rng.rangeInt(0, 2) == 1) {
+    // One bend: the middle pushed off the straight way, up or down.
+    const Vec2 mid = (high + low) * 0.5f, d = low - high;
+    const float len = std::sqrt(d.x * d.x + d.y * d.y), off = rng.range(-0.6f, 0.6f);
+    if (len > 0) line.push_back(mid + Vec2{-d.y / len * off, d.x / len * off});
+  }
+  line.push_back(low);
+  if (rng.rangeInt(0, 4) == 0) line.push_back(low + Vec2{toGlass * 0.25f, 0.35f});
+  return {"carry", {line}};
 }
 
 SolverStroke jitteredHint(const std::vector<Vec2>& hint, device::Random& rng) {
@@ -149,16 +176,19 @@ std::vector<SolverStroke> solverStrokes(const std::string& databaseText, int lev
   device::Random rng(seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(level));
   out.reserve(count);
   while (out.size() < count) {
-    // Half straight segments, a fifth moved hints, the rest shapes and pairs.
+    // Two fifths straight segments, three twentieths long ramps from the tap to the glass,
+    // three twentieths moved hints, the rest shapes and pairs.
     const int pick = rng.rangeInt(0, 20);
-    if (pick < 10)
+    if (pick < 8)
       out.push_back(straightStroke(region, rng));
-    else if (pick < 12)
+    else if (pick < 10)
       out.push_back(vStroke(region, rng));
-    else if (pick < 14)
+    else if (pick < 12)
       out.push_back(lStroke(region, rng));
-    else if (pick < 16)
+    else if (pick < 14)
       out.push_back(twoStroke(region, rng));
+    else if (pick < 17)
+      out.push_back(carryStroke(*record, rng));
     else if (!hint.empty())
       out.push_back(jitteredHint(hint, rng));
     else
@@ -205,19 +235,26 @@ SolveRow solveLevel(const std::string& databaseText, int level, const SolveDef& 
   }
 
   float played = 0;
+  std::map<std::string, std::pair<int, int>> byFamily;  // family -> (tried, won)
   for (std::size_t i = 0; i < strokes.size() && played < def.budget; ++i) {
     if (!drawable[i]) continue;
     PlayResult r = playStroke(databaseText, level, strokes[i].lines, def.seed, def.maxSeconds);
     played += std::max(r.gameSeconds, 1.0f);
     if (!r.strokeReleased) continue;
     ++row.tried;
+    auto& [familyTried, familyWon] = byFamily[strokes[i].family];
+    ++familyTried;
     if (r.outcome != "won") continue;
+    ++familyWon;
     ++row.wins;
     const float used = 1 - r.ink;
     if (row.par < 0 || used < row.par) row.par = used;
     if (r.stars < 3) ++row.underThree;
     if (r.maxGlassTilt > kTippedDegrees) ++row.tipped;
   }
+  for (const auto& [family, counts] : byFamily)
+    row.families += (row.families.empty() ? "" : " ") + family + " " + std::to_string(counts.second) + "/" +
+                    std::to_string(counts.first);
 
   for (const HintVariant& v : variants) {
     PlayResult r = playStroke(databaseText, level, {v.line}, v.seed, def.maxSeconds);
@@ -264,7 +301,8 @@ std::vector<SolveRow> solveLevels(const std::string& databaseText, const SolveDe
 
 std::string solveCsv(const std::vector<SolveRow>& rows) {
   std::string out =
-      "level,tried,wins,win_share,par,under_three_share,tipped_wins,robust_wins,robust_tried,robust_failures,error\n";
+      "level,tried,wins,win_share,par,under_three_share,tipped_wins,robust_wins,robust_tried,robust_failures,families,"
+      "error\n";
   for (const SolveRow& r : rows) {
     char par[32] = "";
     if (r.par >= 0) std::snprintf(par, sizeof par, "%.4f", static_cast<double>(r.par));
@@ -273,7 +311,7 @@ std::string solveCsv(const std::vector<SolveRow>& rows) {
                   static_cast<double>(r.winShare()), par, static_cast<double>(r.underThreeShare()), r.tipped,
                   r.robustWins, r.robustTried);
     out += buf;
-    out += r.robustFailures + "," + r.error + "\n";
+    out += r.robustFailures + "," + r.families + "," + r.error + "\n";
   }
   return out;
 }
@@ -400,6 +438,7 @@ int solve(SolveOptions& o) {
                 static_cast<double>(r.winShare()) * 100, par, static_cast<double>(r.underThreeShare()) * 100, r.tipped,
                 r.robustWins, r.robustTried, r.robustFailures.empty() ? "" : " (lost: ", r.robustFailures.c_str(),
                 r.robustFailures.empty() ? "" : ")");
+    if (!r.families.empty()) std::printf("       wins/tried: %s\n", r.families.c_str());
     if (!r.error.empty()) std::printf("       error: %s\n", r.error.c_str());
   }
   std::printf("rank correlation of the win share with the level number: %+.2f\n", difficultyRankCorrelation(rows));

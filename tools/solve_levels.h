@@ -40,7 +40,7 @@ struct SolveDef {
 
 /// A stroke a player might draw: one or two polylines of world points.
 struct SolverStroke {
-  std::string family;                     ///< "straight", "v", "l", "two", "hint"
+  std::string family;                     ///< "straight", "v", "l", "two", "carry", "hint"
   std::vector<std::vector<Vec2>> lines;   ///< drawn one after another
 };
 
@@ -55,6 +55,7 @@ struct SolveRow {
   std::int32_t robustTried = 0;    ///< hint variants played (shifts, turns, seeds)
   std::int32_t robustWins = 0;     ///< of those, won
   std::string robustFailures;      ///< the variants that did not win ("right", "turn+3", "seed4" ...)
+  std::string families;            ///< wins of tried per family, "straight 2/18 carry 3/7 ..."
   std::string error;               ///< why the level could not be solved (empty when it could)
 
   /// Share of drawn strokes that won (0 when none was drawn).
@@ -73,6 +74,7 @@ struct SolveRow {
     v("robustTried", robustTried);
     v("robustWins", robustWins);
     v("robustFailures", robustFailures);
+    v("families", families);
     v("error", error);
   }
 };
