@@ -5,6 +5,7 @@
 //
 //   build-<you>/bench_shipped                  (taskset -c 0 for the one-core frame figure)
 //   xvfb-run -a build-<you>/bench_shipped --benchmark_filter=Start   (needs a display)
+//   build-<you>/bench_shipped --db=FILE        (the levels of another database file)
 //
 // Cold builds run each in a forked child that times its own build and reports it through a pipe,
 // so every iteration really is a first build. A build is the whole headless session: private data
@@ -23,10 +24,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/game_scenes.h"
 #include "app/platform_setup.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/window.h"
 #include "platform/render.h"
@@ -38,10 +45,14 @@ namespace {
 using namespace brim;
 using Clock = std::chrono::steady_clock;
 
+// The level database the levels come from (--db=FILE); none: the built-in one.
+std::optional<std::string> gDatabase;
+
 // Nanoseconds one level build takes in this process; negative when it failed.
 std::int64_t timeOneBuild(int level) {
   LevelSessionDef def;
   def.level = level;
+  def.database = gDatabase;
   auto t0 = Clock::now();
   LevelSession session(def);
   auto t1 = Clock::now();
@@ -168,20 +179,23 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// One software-rendered frame of level 50 with its water running.
+// One software-rendered frame of a level in mid-play: its hint drawn, then `frames` frames run
+// (the water pouring, drops with their trails on screen), then that frame drawn again and again.
+// Args: the level, the frames to run first.
 void BM_ShippedLevelFrame(benchmark::State& state) {
   log::setStderr(false);
   LevelSessionDef def;
-  def.level = 50;
+  def.level = static_cast<int>(state.range(0));
+  def.database = gDatabase;
   def.render = true;
   LevelSession session(def);
   if (!session.ok()) {
-    state.SkipWithError("level 50 did not build");
+    state.SkipWithError("the level did not build");
     return;
   }
   StrokePlayer player(session.runner());
   player.draw(session.hint());
-  session.runner().frames(150);
+  session.runner().frames(static_cast<int>(state.range(1)));
   Renderer& r = renderer();
   for (auto _ : state) r.renderNow();
   state.counters["drawables"] = r.stats().drawables;
@@ -189,8 +203,29 @@ void BM_ShippedLevelFrame(benchmark::State& state) {
   state.counters["particles"] = player.current().particles;
   log::setStderr(true);
 }
-BENCHMARK(BM_ShippedLevelFrame)->Unit(benchmark::kMillisecond);
+// Level 50 with its water running (2.5 s of game time), and level 1 with about 130 drops in view.
+BENCHMARK(BM_ShippedLevelFrame)->Args({50, 150})->Args({1, 150})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Google Benchmark's own flags, and --db=FILE.
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::strncmp(argv[i], "--db=", 5) == 0) {
+      gDatabase = brim::files::readText(argv[i] + 5);
+      if (!gDatabase) {
+        std::fprintf(stderr, "bench_shipped: cannot read %s\n", argv[i] + 5);
+        return 2;
+      }
+      continue;
+    }
+    rest.push_back(argv[i]);
+  }
+  int n = static_cast<int>(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(n, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
