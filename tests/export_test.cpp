@@ -273,6 +273,19 @@ TEST_F(ExportChain, ExportsEverySceneInOrderFromAnEmptyDatabase) {
   }
 }
 
+TEST_F(ExportChain, WithNoLastSceneEveryNumberedSceneOfTheFolderIsExported) {
+  EXPECT_EQ(countAuthoringScenes(dir_), 0);
+  ExportOutcome none = exportLevels({.authoring = dir_});
+  EXPECT_FALSE(none.ok);
+  EXPECT_NE(none.error.find("no scene"), std::string::npos) << none.error;
+  // 1 to 3 in a row, then a gap: 5 is not part of the chain.
+  for (int n : {1, 2, 3, 5}) writeScene(n, sceneText(n));
+  EXPECT_EQ(countAuthoringScenes(dir_), 3);
+  ExportOutcome out = exportLevels({.authoring = dir_});
+  ASSERT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(out.levels, 3);
+}
+
 TEST_F(ExportChain, ABrokenSceneStopsTheChainAndTheCommandWritesNothing) {
   writeScene(1, sceneText(1));
   writeScene(2, R"({"objects":[{"kind":"Hexagon"}]})");

@@ -61,10 +61,20 @@ AuthoringTemplates playTemplates() {
 
 fs::path defaultAuthoringFolder() { return files::assetsFolder() / "authoring"; }
 
-ExportOutcome exportLevels(const ExportDef& def) {
+int countAuthoringScenes(const fs::path& folder) {
+  int n = 0;
+  std::error_code ec;
+  while (fs::is_regular_file(authoringScenePath(folder, n + 1), ec)) ++n;
+  return n;
+}
+
+ExportOutcome exportLevels(const ExportDef& given) {
   ExportOutcome out;
+  ExportDef def = given;
+  if (def.authoring.empty()) def.authoring = defaultAuthoringFolder();
+  if (def.last == 0) def.last = countAuthoringScenes(def.authoring);
   if (def.last < 1) {
-    out.error = "the last scene must be 1 or more";
+    out.error = "there is no scene to export (no " + authoringScenePath(def.authoring, 1).string() + ")";
     return out;
   }
   ScratchFolder scratch;
@@ -87,7 +97,7 @@ ExportOutcome exportLevels(const ExportDef& def) {
     registerLevelTemplates(engine);
     AuthoringSceneDef scenes;
     scenes.templates = playTemplates();
-    scenes.folder = def.authoring.empty() ? defaultAuthoringFolder() : def.authoring;
+    scenes.folder = def.authoring;
     scenes.database = database;
     scenes.exportOnStart = true;
     registerAuthoringScenes(engine, scenes, def.last);
@@ -168,12 +178,12 @@ struct ExportOptions {
 }  // namespace
 
 cli::Command exportLevelsCommand() {
-  return {"export-levels", "rebuild the level database from the authoring scenes 1 to 50", kExportUsage,
+  return {"export-levels", "rebuild the level database from the authoring scenes 1.json, 2.json ...", kExportUsage,
           [](CLI::App& app) -> cli::Action {
             auto o = std::make_shared<ExportOptions>();
             app.add_option("--authoring", o->authoring, "the folder of the authoring scenes")->type_name("DIR");
             app.add_option("--out", o->target, "the database file to write")->type_name("FILE");
-            cli::addInt(app, "--last", o->def.last, 1, 1000000, "the last scene to export");
+            cli::addInt(app, "--last", o->def.last, 1, 1000000, "the last scene to export (default: the last of 1.json, 2.json ... in the folder)");
             app.add_flag("--check", o->check, "compares the file with a fresh export instead of writing it");
             return [o] {
               if (!o->authoring.empty()) o->def.authoring = o->authoring;

@@ -25,7 +25,7 @@ namespace brim {
 /// What to export.
 struct ExportDef {
   std::filesystem::path authoring;  ///< folder of the N.json scenes; empty: assets/authoring
-  int last = 50;                    ///< the last scene of the chain
+  int last = 0;                     ///< the last scene of the chain; 0: the last of 1.json, 2.json ... in the folder
 };
 
 /// What the chain produced.
@@ -38,6 +38,9 @@ struct ExportOutcome {
 
 /// Runs the chain from an empty database on a scratch file; writes nothing else.
 ExportOutcome exportLevels(const ExportDef& def);
+
+/// How many scenes the folder holds in a row: 1.json, 2.json ... up to the first one missing.
+int countAuthoringScenes(const std::filesystem::path& folder);
 
 /// The default authoring folder: the packaged assets folder + "authoring".
 std::filesystem::path defaultAuthoringFolder();
