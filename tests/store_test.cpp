@@ -391,6 +391,31 @@ TEST(PlatformPrefs, ProcessStoreLivesInTheDataFolder) {
   brim::files::resetFolders();
 }
 
+// A throwaway headless run keeps its store in memory: it reads back what it wrote, starts empty,
+// leaves no file behind, and the next reopen is back on the folder's file with its rows.
+TEST(PlatformPrefs, ProcessStoreInMemoryTouchesNoFile) {
+  TempFolder dir;
+  brim::files::setDataFolder(dir.path());
+  brim::reopenPrefs();
+  brim::prefs().setInt("Coins", 70);
+
+  brim::usePrefsInMemory();
+  EXPECT_FALSE(brim::prefs().isPersistent());
+  EXPECT_FALSE(brim::prefs().hasKey("Coins")) << "the memory store starts empty";
+  brim::prefs().setInt("HighestUnlockLevel", 9);
+  brim::prefs().setString("StarCountFB", "33");
+  EXPECT_EQ(brim::prefs().getInt("HighestUnlockLevel"), 9);
+  EXPECT_EQ(brim::prefs().getString("StarCountFB"), "33");
+
+  brim::reopenPrefs();
+  EXPECT_TRUE(brim::prefs().isPersistent());
+  EXPECT_EQ(brim::prefs().getInt("Coins"), 70);
+  EXPECT_FALSE(brim::prefs().hasKey("HighestUnlockLevel")) << "nothing of the memory run reached the file";
+
+  brim::reopenPrefs();
+  brim::files::resetFolders();
+}
+
 // The child of the crash test: writes keys as fast as it can and reports each write on the pipe
 // once the write call has returned. Line form: "<kind> <key> <value>\n", kind 'i' or 's'.
 [[noreturn]] void crashChild(const fs::path& file, int round, int out) {

@@ -14,6 +14,7 @@
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/rate.h"
 #include "platform/render.h"
 #include "tools/cli.h"
@@ -44,6 +45,7 @@ LevelSession::LevelSession(LevelSessionDef def) {
     error_ = "cannot create a private data folder";
     return;
   }
+  if (def.storeInMemory) usePrefsInMemory();
   device::seedRandom(def.seed);
 
   engine_ = std::make_unique<Engine>();
@@ -130,6 +132,7 @@ struct PlayLevelOptions {
 
 int playLevel(PlayLevelOptions& o) {
   LevelSessionDef& def = o.def;
+  def.storeInMemory = true;  // the run's progress goes with its private folder
   const std::string& stroke = o.stroke;
   const std::string& dbFile = o.dbFile;
   const std::string& screenshot = o.screenshot;

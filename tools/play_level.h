@@ -37,6 +37,9 @@ struct LevelSessionDef {
   std::uint64_t seed = 1;               ///< the random generator's seed
   bool render = false;                  ///< draw every frame (needed for screenshots)
   bool sfx = false;                     ///< sound effects on ("SFX" 0); off by default
+  /// The player state store in memory instead of a file in the private folder: for a run whose
+  /// state nobody reads afterwards (no file to create, no disk sync at every write).
+  bool storeInMemory = false;
 };
 
 /// A headless engine playing one level.

@@ -52,12 +52,16 @@ class PlayProbe final : public Component {
         s.winTime = timeSinceSceneLoad();
       }
     }
-    if (Entity* glass = engine().findWithTag("GlassParent")) {
+    // The glass and the play controller are looked up once: a search of the scene every frame
+    // walks every particle.
+    if (!glass_) glass_ = engine().findWithTag("GlassParent");
+    if (Entity* glass = glass_.get()) {
       // The turn from upright, folded into [0, 180].
       float turn = std::fabs(std::remainder(glass->rotation(), 360.0f));
       s.last.maxGlassTilt = std::max(s.last.maxGlassTilt, turn);
     }
-    if (auto* gm = engine().findComponent<GameManager>()) {
+    if (!gm_) gm_ = engine().findComponent<GameManager>();
+    if (GameManager* gm = gm_.get()) {
       s.last.leftView = gm->WatrCont;
       s.last.ink = gm->ink();
       s.last.strokeReleased = gm->clickCont > 0;
@@ -70,6 +74,8 @@ class PlayProbe final : public Component {
     }
   }
   std::shared_ptr<StrokePlayer::State> s_;
+  Ref<Entity> glass_;
+  Ref<GameManager> gm_;
 };
 
 }  // namespace

@@ -256,6 +256,13 @@ void Prefs::closeDb() {
   persistent_ = false;
 }
 
+bool Prefs::openInMemory() {
+  std::lock_guard lock(mutex_);
+  closeDb();
+  path_.clear();
+  return openMemory();
+}
+
 void Prefs::close() {
   std::lock_guard lock(mutex_);
   closeDb();
@@ -440,6 +447,11 @@ Prefs& prefs() {
 void reopenPrefs() {
   std::lock_guard lock(globalMutex());
   globalPrefs().close();
+}
+
+void usePrefsInMemory() {
+  std::lock_guard lock(globalMutex());
+  globalPrefs().openInMemory();
 }
 
 }  // namespace brim

@@ -48,6 +48,9 @@ class Prefs {
   /// the store is backed by the file, false when it had to fall back to memory (it is usable
   /// either way).
   bool open(const std::filesystem::path& file);
+  /// Opens an empty store in memory, closing any store open before: nothing reaches a file (for
+  /// headless runs whose state is thrown away). Returns whether it could be created.
+  bool openInMemory();
   /// Closes the store; later calls read fallbacks and drop writes until the next open().
   void close();
   /// Whether a store (file or memory) is open.
@@ -104,5 +107,8 @@ class Prefs {
 Prefs& prefs();
 /// Closes the process's store; the next prefs() reopens it at the current data folder.
 void reopenPrefs();
+/// Puts the process's store in memory, empty, until the next reopenPrefs(): a headless run that
+/// is thrown away then opens no file and waits for no disk sync.
+void usePrefsInMemory();
 
 }  // namespace brim
