@@ -63,6 +63,7 @@ class PlayTest : public ::testing::Test {
     def.level = level;
     def.database = database(std::move(levels));
     def.seed = seed;
+    def.storeInMemory = false;  // some tests read the store's file, as the game leaves it
     session_.reset();
     session_ = std::make_unique<LevelSession>(def);
     ASSERT_TRUE(session_->ok()) << session_->error();

@@ -45,7 +45,7 @@ LevelSession::LevelSession(LevelSessionDef def) {
     error_ = "cannot create a private data folder";
     return;
   }
-  if (def.storeInMemory) usePrefsInMemory();
+  if (def.storeInMemory) usePrefsInMemory();  // after the folders, whose store it replaces
   device::seedRandom(def.seed);
 
   engine_ = std::make_unique<Engine>();
@@ -70,7 +70,10 @@ LevelSession::LevelSession(LevelSessionDef def) {
     return;
   }
   data->currentLevel = def.level;
-  hint_ = levelHintPoints(data->jsonStr, def.level);
+  // From the data holder's parse of the text, which the level builder reads too.
+  if (const AllLevelData* db = data->levelDatabase())
+    if (const LevelData* record = findLevel(*db, def.level))
+      for (const Vector2D& p : record->levelHint) hint_.push_back({p.x, p.y});
 
   registerLevelTemplates(*engine_);
   registerLevelScene(*engine_);
@@ -132,7 +135,6 @@ struct PlayLevelOptions {
 
 int playLevel(PlayLevelOptions& o) {
   LevelSessionDef& def = o.def;
-  def.storeInMemory = true;  // the run's progress goes with its private folder
   const std::string& stroke = o.stroke;
   const std::string& dbFile = o.dbFile;
   const std::string& screenshot = o.screenshot;

@@ -37,9 +37,10 @@ struct LevelSessionDef {
   std::uint64_t seed = 1;               ///< the random generator's seed
   bool render = false;                  ///< draw every frame (needed for screenshots)
   bool sfx = false;                     ///< sound effects on ("SFX" 0); off by default
-  /// The player state store in memory instead of a file in the private folder: for a run whose
-  /// state nobody reads afterwards (no file to create, no disk sync at every write).
-  bool storeInMemory = false;
+  /// The player state store in memory instead of a file in the private folder (no file to
+  /// create, no disk sync at every write): the run's state goes with the session anyway. Off for
+  /// a caller that reads the store's file itself.
+  bool storeInMemory = true;
 };
 
 /// A headless engine playing one level.
