@@ -19,6 +19,12 @@
 // - Trails and particle effects advance once per frame in the render step (or, with rendering
 //   disabled, just before the visibility check), on game time.
 // - Cameras are orthographic and axis-aligned (their rotation is ignored).
+// - The still back: the sprites at the start of the draw order that look exactly as they did in the
+//   frame before (same picture, corners, colour and order; the camera unchanged) are drawn once into
+//   a picture of their own, and later frames copy that picture in place of clearing and drawing
+//   them. As soon as one of them changes (it moves, turns, is tinted, hidden or gets something drawn
+//   before it), the frame draws it directly again and the picture is made anew once the back is
+//   still again. The frame looks the same either way, pixel for pixel.
 #pragma once
 
 #include <cstdint>
@@ -83,9 +89,11 @@ class Camera : public Component, public CameraDef {
 
 /// Counts of the last rendered frame.
 struct RenderStats {
-  int drawables = 0;   ///< renderer components drawn
-  int triangles = 0;   ///< triangles submitted
+  int drawables = 0;   ///< renderer components drawn (also those copied from the still back)
+  int triangles = 0;   ///< triangles submitted (the still back's not counted when copied)
   int frames = 0;      ///< frames rendered so far
+  int composed = 0;    ///< sprites of the frame copied from the still back
+  int compositions = 0;  ///< times the still back was drawn anew so far
 };
 
 /// The rendering subsystem: draws the world and the screen layers, reports visibility.
@@ -131,6 +139,9 @@ class Renderer : public Subsystem {
   void renderNow();
   /// Counts of the last frame.
   RenderStats stats() const;
+  /// Whether the still back is composed once and copied (on by default); off draws everything
+  /// every frame (to compare the two).
+  void setComposeStill(bool on);
 
   /// Renderer components currently registered (any state), in creation order.
   std::size_t componentCount() const;

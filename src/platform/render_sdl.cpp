@@ -51,6 +51,7 @@ void Renderer::Impl::release() {
   for (auto& [id, c] : textures)
     if (c.tex) SDL_DestroyTexture(c.tex);
   textures.clear();
+  dropStill();
   meshTex = nullptr;
   mesh.clear();
   if (target) SDL_DestroyTexture(target);
@@ -160,6 +161,7 @@ void Renderer::Impl::renderFrame(bool present) {
   ++frameNo;
   stats.drawables = 0;
   stats.triangles = 0;
+  stats.composed = 0;
   prepareOnce();
   if (target) SDL_SetRenderTarget(r, target);
   inFrame = true;
@@ -354,6 +356,8 @@ bool Renderer::saveScreenshot(const std::filesystem::path& png) {
 void Renderer::renderNow() { impl_->renderFrame(false); }
 
 RenderStats Renderer::stats() const { return impl_->stats; }
+
+void Renderer::setComposeStill(bool on) { impl_->composeStill = on; }
 
 std::size_t Renderer::componentCount() const { return impl_->comps.size(); }
 

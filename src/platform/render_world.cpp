@@ -45,51 +45,144 @@ void Renderer::Impl::prepareOnce() {
     if (c->alive() && c->isActiveAndEnabled()) c->prepare(dt);
 }
 
+namespace {
+
+// A sprite's quad as drawn: corners bottom left, bottom right, top right, top left.
+void spriteQuad(const SpriteRenderer& s, const Projection& proj, sdl::Vertex out[4]) {
+  Vec2 wc[4];
+  s.worldCorners(wc);
+  // Texture rows run top to bottom; the quad's corners run bottom left, bottom right, top right, top left.
+  float u0 = s.flipX ? 1.f : 0.f, u1 = 1.f - u0;
+  float v0 = s.flipY ? 0.f : 1.f, v1 = 1.f - v0;
+  const Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  for (int i = 0; i < 4; ++i) {
+    Vec2 p = proj(wc[i]);
+    out[i] = {p.x, p.y, 0, 0, 0, 0, uv[i].x, uv[i].y};
+    sdl::toBytes(s.color, out[i].r, out[i].g, out[i].b, out[i].a);
+  }
+}
+
+bool sameVertex(const sdl::Vertex& a, const sdl::Vertex& b) {
+  return a.x == b.x && a.y == b.y && a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.u == b.u &&
+         a.v == b.v;
+}
+
+}  // namespace
+
+bool Renderer::Impl::StillPiece::operator==(const StillPiece& o) const {
+  if (comp != o.comp || seq != o.seq || texture != o.texture) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!sameVertex(v[i], o.v[i])) return false;
+  return true;
+}
+
+void Renderer::Impl::dropStill() {
+  if (stillTex) SDL_DestroyTexture(stillTex);
+  stillTex = nullptr;
+  stillKey.clear();
+  lastLeading.clear();
+}
+
+void Renderer::Impl::drawStill(const std::vector<StillPiece>& pieces, const std::vector<RenderComponent*>& comps) {
+  const sdl::Vertex& bg = pieces.front().v[0];
+  SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
+  SDL_RenderClear(r);
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    auto* s = static_cast<SpriteRenderer*>(comps[i - 1]);
+    useTexture(upload(s->texture));
+    int first = static_cast<int>(mesh.verts.size());
+    for (const sdl::Vertex& v : pieces[i].v) mesh.verts.push_back(v);
+    mesh.quad(first, first + 1, first + 2, first + 3);
+  }
+  flush();
+}
+
 void Renderer::Impl::drawWorld() {
   Camera* cam = Camera::main();
   Color bg = cam ? cam->background : Color{0, 0, 0, 1};
-  std::uint8_t br, bgc, bb, ba;
-  sdl::toBytes(bg, br, bgc, bb, ba);
   SDL_RenderSetClipRect(r, nullptr);
   clips.clear();
   clipEmpty = false;
-  SDL_SetRenderDrawColor(r, br, bgc, bb, ba);
-  SDL_RenderClear(r);
-  if (!cam) return;
+  StillPiece clear;
+  sdl::toBytes(bg, clear.v[0].r, clear.v[0].g, clear.v[0].b, clear.v[0].a);
+  if (!cam) {
+    SDL_SetRenderDrawColor(r, clear.v[0].r, clear.v[0].g, clear.v[0].b, clear.v[0].a);
+    SDL_RenderClear(r);
+    return;
+  }
 
   Bounds view = cam->viewBounds();
   Projection proj{cam->entity().position().xy(), 1.0f / cam->unitsPerPixel(), {w * 0.5f, h * 0.5f}};
 
   std::vector<RenderComponent*> list;
   list.reserve(comps.size());
-  for (RenderComponent* c : comps)
-    if (c->alive() && c->isActiveAndEnabled()) list.push_back(c);
+  for (RenderComponent* c : comps) {
+    Bounds b;
+    if (c->alive() && c->isActiveAndEnabled() && c->worldBounds(b) && b.intersects(view)) list.push_back(c);
+  }
   std::sort(list.begin(), list.end(), [](RenderComponent* a, RenderComponent* b) {
     int oa = a->order(), ob = b->order();
     return oa != ob ? oa < ob : a->creationIndex() < b->creationIndex();
   });
+  stats.drawables = static_cast<int>(list.size());
+
+  // The still back: the leading sprites that look as they did in the last frame. Pieces are kept
+  // with the clear colour first, so a new background colour also makes the back anew.
+  std::size_t still = 0;  // leading components drawn from the still back this frame
+  if (composeStill) {
+    std::vector<StillPiece> leading{clear};
+    for (RenderComponent* c : list) {
+      auto* s = dynamic_cast<SpriteRenderer*>(c);
+      if (!s) break;
+      StillPiece p{c, c->creationIndex(), s->texture.id(), {}};
+      spriteQuad(*s, proj, p.v);
+      leading.push_back(p);
+    }
+    // How many of them (clear colour included) are unchanged since the last frame.
+    std::size_t same = 0;
+    while (same < leading.size() && same < lastLeading.size() && leading[same] == lastLeading[same]) ++same;
+    // Only a back of at least one sprite is worth a picture of its own.
+    if (same >= 2) {
+      std::vector<StillPiece> key(leading.begin(), leading.begin() + static_cast<std::ptrdiff_t>(same));
+      if (key != stillKey || !stillTex) {
+        if (!stillTex) stillTex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (stillTex && SDL_SetRenderTarget(r, stillTex) == 0) {
+          int triangles = stats.triangles;
+          drawStill(key, list);
+          stats.triangles = triangles;
+          stillKey = std::move(key);
+          ++stats.compositions;
+        } else {
+          dropStill();
+        }
+        SDL_SetRenderTarget(r, target);
+      }
+      if (stillTex && !stillKey.empty()) {
+        SDL_SetTextureBlendMode(stillTex, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r, stillTex, nullptr, nullptr);
+        still = stillKey.size() - 1;
+      }
+    }
+    lastLeading = std::move(leading);
+  }
+  stats.composed = static_cast<int>(still);
+  if (still == 0) {
+    SDL_SetRenderDrawColor(r, clear.v[0].r, clear.v[0].g, clear.v[0].b, clear.v[0].a);
+    SDL_RenderClear(r);
+  }
 
   std::vector<Vec2> pts;
   std::vector<float> widths;
   std::vector<Color> cols;
-  for (RenderComponent* c : list) {
-    Bounds b;
-    if (!c->worldBounds(b) || !b.intersects(view)) continue;
-    ++stats.drawables;
-
+  for (std::size_t k = still; k < list.size(); ++k) {
+    RenderComponent* c = list[k];
     if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
-      SDL_Texture* tex = upload(s->texture);
-      useTexture(tex);
-      Vec2 wc[4];
-      s->worldCorners(wc);
-      // Texture rows run top to bottom; the quad's corners run bottom left, bottom right, top right, top left.
-      float u0 = s->flipX ? 1.f : 0.f, u1 = 1.f - u0;
-      float v0 = s->flipY ? 0.f : 1.f, v1 = 1.f - v0;
-      int i0 = mesh.vertex(proj(wc[0]), s->color, {u0, v0});
-      int i1 = mesh.vertex(proj(wc[1]), s->color, {u1, v0});
-      int i2 = mesh.vertex(proj(wc[2]), s->color, {u1, v1});
-      int i3 = mesh.vertex(proj(wc[3]), s->color, {u0, v1});
-      mesh.quad(i0, i1, i2, i3);
+      useTexture(upload(s->texture));
+      int first = static_cast<int>(mesh.verts.size());
+      sdl::Vertex q[4];
+      spriteQuad(*s, proj, q);
+      for (const sdl::Vertex& v : q) mesh.verts.push_back(v);
+      mesh.quad(first, first + 1, first + 2, first + 3);
     } else if (auto* l = dynamic_cast<LineRenderer*>(c)) {
       int n = l->pointCount();
       if (n < 2) continue;

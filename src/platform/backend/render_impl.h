@@ -63,6 +63,19 @@ struct Renderer::Impl {
   };
   std::unordered_map<Entity*, Visibility> vis;
 
+  // The still back (see render.h): one sprite's part of it, as drawn.
+  struct StillPiece {
+    const RenderComponent* comp = nullptr;  // null: the clear colour, in v[0]'s colour
+    std::uint64_t seq = 0;                  // the component's creation number
+    std::uint64_t texture = 0;              // the picture's id (0: a plain quad)
+    sdl::Vertex v[4]{};
+    bool operator==(const StillPiece& o) const;
+  };
+  bool composeStill = true;
+  SDL_Texture* stillTex = nullptr;      // the composed picture, the frame's size
+  std::vector<StillPiece> stillKey;     // what stillTex holds (empty: nothing)
+  std::vector<StillPiece> lastLeading;  // the leading sprites of the last frame
+
   RenderStats stats;
   sdl::Mesh mesh;
   SDL_Texture* meshTex = nullptr;
@@ -87,6 +100,10 @@ struct Renderer::Impl {
   void prepareOnce();
   /// Draws the world through the main camera.
   void drawWorld();
+  /// Draws the pieces of the still back (clear colour first) into the current target.
+  void drawStill(const std::vector<StillPiece>& pieces, const std::vector<RenderComponent*>& comps);
+  /// Forgets the composed still back.
+  void dropStill();
   /// Draws the screen layers.
   void drawLayers();
   /// Draws one whole frame into the surface or target.
