@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/paint.h"
@@ -283,35 +285,38 @@ Texture topBar() {
 }  // namespace
 
 void registerMenuPictures() {
-  using pictures::registerPicture;
-  registerPicture(kLevelUnlockPicture, [] { return levelTile(true); });
-  registerPicture(kLevelLockPicture, [] { return levelTile(false); });
-  registerPicture(kStarOn, [] { return starPicture(96); });
-  registerPicture(kButtonGreen, [] { return face(520, 180, Color{0.30f, 0.80f, 0.32f, 1}, 0.45f, 16); });
-  registerPicture(kButtonBlue, [] { return face(520, 180, Color{0.22f, 0.56f, 0.96f, 1}, 0.45f, 16); });
-  registerPicture(kButtonOrange, [] { return face(520, 180, Color{1.0f, 0.62f, 0.18f, 1}, 0.45f, 16); });
-  registerPicture(kButtonPink, [] { return face(520, 180, Color{0.95f, 0.36f, 0.55f, 1}, 0.45f, 16); });
-  registerPicture(kRoundBlue, [] { return roundButton(Color{0.22f, 0.56f, 0.96f, 1}); });
-  registerPicture(kRoundOrange, [] { return roundButton(Color{1.0f, 0.62f, 0.18f, 1}); });
-  registerPicture(kRoundGreen, [] { return roundButton(Color{0.30f, 0.80f, 0.32f, 1}); });
-  registerPicture(kIconHome, [] { return icon(homeShape()); });
-  registerPicture(kIconRetry, [] { return icon(retryShape()); });
-  registerPicture(kIconHint, [] { return icon(hintShape()); });
-  registerPicture(kIconVideo, [] { return icon(videoShape()); });
-  registerPicture(kIconSettings, [] { return icon(gearShape()); });
-  registerPicture(kIconPlay, [] { return icon(playShape()); });
-  registerPicture(kIconClose, [] { return icon(closeShape()); });
-  registerPicture(kIconWheel, [] { return wheelIcon(); });
-  registerPicture(kCoin, [] { return coinPicture(); });
-  registerPicture(kBadgeRed, [] { return badge(Color{0.93f, 0.26f, 0.30f, 1}, 120, 80); });
-  registerPicture(kBadgeGold, [] { return badge(Color{1.0f, 0.72f, 0.15f, 1}, 160, 80); });
-  registerPicture(kBadgePurple, [] { return badge(Color{0.62f, 0.36f, 0.95f, 1}, 120, 80); });
-  registerPicture(kCard, [] { return card(); });
-  registerPicture(kRibbon, [] { return ribbon(); });
-  registerPicture(kMenuBackground, [] { return menuBackground(); });
-  registerPicture(kSpinner, [] { return spinner(); });
-  registerPicture(kHeroGlass, [] { return heroGlass(); });
-  registerPicture(kTopBar, [] { return topBar(); });
+  // Each with its size, so a picture is painted only when it is first drawn.
+  auto add = [](const char* name, int w, int h, std::function<Texture()> paint) {
+    pictures::registerPicture(name, w, h, std::move(paint));
+  };
+  add(kLevelUnlockPicture, 260, 240, [] { return levelTile(true); });
+  add(kLevelLockPicture, 260, 240, [] { return levelTile(false); });
+  add(kStarOn, 96, 96, [] { return starPicture(96); });
+  add(kButtonGreen, 520, 180, [] { return face(520, 180, Color{0.30f, 0.80f, 0.32f, 1}, 0.45f, 16); });
+  add(kButtonBlue, 520, 180, [] { return face(520, 180, Color{0.22f, 0.56f, 0.96f, 1}, 0.45f, 16); });
+  add(kButtonOrange, 520, 180, [] { return face(520, 180, Color{1.0f, 0.62f, 0.18f, 1}, 0.45f, 16); });
+  add(kButtonPink, 520, 180, [] { return face(520, 180, Color{0.95f, 0.36f, 0.55f, 1}, 0.45f, 16); });
+  add(kRoundBlue, 176, 176, [] { return roundButton(Color{0.22f, 0.56f, 0.96f, 1}); });
+  add(kRoundOrange, 176, 176, [] { return roundButton(Color{1.0f, 0.62f, 0.18f, 1}); });
+  add(kRoundGreen, 176, 176, [] { return roundButton(Color{0.30f, 0.80f, 0.32f, 1}); });
+  add(kIconHome, kIcon, kIcon, [] { return icon(homeShape()); });
+  add(kIconRetry, kIcon, kIcon, [] { return icon(retryShape()); });
+  add(kIconHint, kIcon, kIcon, [] { return icon(hintShape()); });
+  add(kIconVideo, kIcon, kIcon, [] { return icon(videoShape()); });
+  add(kIconSettings, kIcon, kIcon, [] { return icon(gearShape()); });
+  add(kIconPlay, kIcon, kIcon, [] { return icon(playShape()); });
+  add(kIconClose, kIcon, kIcon, [] { return icon(closeShape()); });
+  add(kIconWheel, kIcon, kIcon, [] { return wheelIcon(); });
+  add(kCoin, 112, 112, [] { return coinPicture(); });
+  add(kBadgeRed, 120, 80, [] { return badge(Color{0.93f, 0.26f, 0.30f, 1}, 120, 80); });
+  add(kBadgeGold, 160, 80, [] { return badge(Color{1.0f, 0.72f, 0.15f, 1}, 160, 80); });
+  add(kBadgePurple, 120, 80, [] { return badge(Color{0.62f, 0.36f, 0.95f, 1}, 120, 80); });
+  add(kCard, 880, 1000, [] { return card(); });
+  add(kRibbon, 760, 170, [] { return ribbon(); });
+  add(kMenuBackground, 270, 480, [] { return menuBackground(); });
+  add(kSpinner, 128, 128, [] { return spinner(); });
+  add(kHeroGlass, 560, 560, [] { return heroGlass(); });
+  add(kTopBar, 300, 100, [] { return topBar(); });
 }
 
 }  // namespace brim::menu_art

@@ -5,17 +5,53 @@
 // pixel's coverage is 0.5 - distance, clamped, so every edge is soft over one pixel. Colours are
 // blended "over" in straight (not premultiplied) alpha; the canvas turns into an RGBA8 texture at
 // the end. Shapes are plain functions, so they combine freely (unite, intersect, subtract, inset).
+//
+// The shapes made here also carry a box beyond which their distance grows at least as fast as the
+// distance to the box, so painting visits only the pixels near it and leaves the rest (which it
+// would not have touched) alone: the same picture, in a fraction of the time. A shape written as a
+// lambda has no box and is evaluated over the whole canvas.
 #pragma once
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/image.h"
 
 namespace brim::paint {
 
-/// A shape: the signed distance in pixels from a point to its edge, negative inside.
-using Sdf = std::function<float(Vec2)>;
+/// A box in pixels (y down); empty when a minimum exceeds its maximum.
+struct PixelBox {
+  float x0 = 0, y0 = 0, x1 = -1, y1 = -1;  ///< the corners (x0, y0) and (x1, y1)
+  /// The box grown by `m` on every side.
+  PixelBox grown(float m) const { return {x0 - m, y0 - m, x1 + m, y1 + m}; }
+};
+
+/// A shape: the signed distance in pixels from a point to its edge, negative inside. Where it has a
+/// box B, every point outside B grown by m (m >= 0) has a distance of at least m.
+class Sdf {
+ public:
+  /// No shape (calling it is an error).
+  Sdf() = default;
+  /// A shape given by a function of its own, without a box.
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Sdf> &&
+                                              std::is_invocable_r_v<float, const F&, Vec2>>>
+  Sdf(F f) : f_(std::move(f)) {}  // NOLINT: shapes are written as lambdas
+  /// A shape with its box.
+  Sdf(std::function<float(Vec2)> f, PixelBox box) : f_(std::move(f)), box_(box), hasBox_(true) {}
+  /// The signed distance at `p`.
+  float operator()(Vec2 p) const { return f_(p); }
+  /// Whether the shape has a box.
+  bool hasBox() const { return hasBox_; }
+  /// Its box (meaningful when hasBox()).
+  const PixelBox& box() const { return box_; }
+
+ private:
+  std::function<float(Vec2)> f_;
+  PixelBox box_{};
+  bool hasBox_ = false;
+};
 /// A colour for each point of a picture (gradients, glows).
 using Fill = std::function<Color(Vec2)>;
 
@@ -56,6 +92,11 @@ class Painter {
 
  private:
   void blend(int x, int y, Color c, float cov);
+  // The pixel rows and columns whose centres lie within `b` (all of them when `whole`).
+  struct Span {
+    int x0, y0, x1, y1;  // inclusive; empty when x0 > x1 or y0 > y1
+  };
+  Span span(const PixelBox& b, bool whole) const;
   int w_, h_;
   std::vector<float> px_;
 };
