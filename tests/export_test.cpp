@@ -213,6 +213,21 @@ TEST_F(Export, TheChainLoadsTheNextNumberedSceneAndStopsAtFifty) {
   EXPECT_EQ(db.levelInfo[1].tap.dir, static_cast<int>(DirectionOfTap::Left));
 }
 
+TEST_F(Export, ALongerChainGoesOnPastFiftyToItsOwnLastScene) {
+  addScene("50", sceneWith(270), 950);
+  addScene("51", sceneWith(0), 951);
+  ASSERT_TRUE(runner_.start("50"));
+  refs_->lastScene = "51";
+  refs_->LoadLevelDataToJsonObject();
+  EXPECT_TRUE(engine_.sceneLoadPending());
+  runner_.frame();
+  EXPECT_EQ(engine_.activeScene().name, "51");
+  refs_->lastScene = "51";
+  refs_->LoadLevelDataToJsonObject();
+  EXPECT_FALSE(engine_.sceneLoadPending()) << "scene \"51\" is the last of this chain";
+  EXPECT_EQ(saved().levelInfo.size(), 2u);
+}
+
 TEST_F(Export, ASceneNotNamedByANumberWritesButLoadsNothing) {
   addScene("Sandbox", sceneWith(0), 960);
   ASSERT_TRUE(runner_.start("Sandbox"));

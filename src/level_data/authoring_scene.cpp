@@ -89,12 +89,15 @@ LevelReferences* buildAuthoringScene(Engine& engine, const AuthoringScene& scene
     refs->allPlacedObjects = std::move(placed);
     if (!def.database.empty()) refs->databaseFile = def.database;
     refs->exportOnStart = def.exportOnStart;
+    refs->lastScene = def.lastScene;
   }
   engine.endBuild();
   return refs;
 }
 
-void registerAuthoringScenes(Engine& engine, const AuthoringSceneDef& def, int last) {
+void registerAuthoringScenes(Engine& engine, const AuthoringSceneDef& given, int last) {
+  AuthoringSceneDef def = given;
+  def.lastScene = std::to_string(last);
   for (int n = 1; n <= last; ++n) {
     engine.registerScene(std::to_string(n), authoringBuildIndex(n), [def, n](Engine& e) {
       const std::filesystem::path path = authoringScenePath(def.folder, n);

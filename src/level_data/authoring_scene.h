@@ -95,6 +95,7 @@ struct AuthoringSceneDef {
   std::filesystem::path folder;      ///< where the N.json files are
   std::filesystem::path database;    ///< the database file the exporter reads and writes; empty: default
   bool exportOnStart = false;        ///< the exporter runs in the scene's start step
+  std::string lastScene = "50";      ///< the scene whose export ends the chain (registration sets it)
 };
 
 /// The kind for a TypeOfObj name ("line_Rotator_C" -> 12), or nothing.
@@ -112,7 +113,7 @@ std::filesystem::path authoringScenePath(const std::filesystem::path& folder, in
 LevelReferences* buildAuthoringScene(Engine& engine, const AuthoringScene& scene, const AuthoringSceneDef& def);
 
 /// Registers scenes "1" to "last" (build indexes 1001 ...); each reads "<folder>/<n>.json" when
-/// it loads, so an edit between two loads is seen.
+/// it loads, so an edit between two loads is seen, and the export of scene "last" ends the chain.
 void registerAuthoringScenes(Engine& engine, const AuthoringSceneDef& def, int last = 50);
 
 /// Build index of authoring scene `n` (kept clear of the game's scenes).

@@ -135,7 +135,7 @@ void LevelReferences::SaveData(const std::string& str) {
   // A failed write ends the chain: the next scene would only append to the old text.
   if (!files::writeText(databaseFile, str)) return;
   const std::string name = engine().activeScene().name;
-  if (name == kLastAuthoringScene) return;
+  if (name == lastScene) return;
   int n = 0;
   if (!parseLevelNumber(name, n) || n == std::numeric_limits<int>::max()) {
     log::warn(std::string(kExportBadSceneNameLog) + "\"" + name + "\"");

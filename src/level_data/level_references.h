@@ -6,8 +6,9 @@
 // (each placed object's kind, world position, own scale and rotation cut toward zero to whole
 // degrees in 0 to 359; the glass's and the tap's world positions; the tap's direction from its
 // rotation; the hint polyline's points as it stores them), appends it, writes the whole document
-// to the log and hands it to `SaveData`. `SaveData` writes the file and, unless the scene is "50",
-// loads the scene named by the next decimal number. Exporting a scene twice appends it twice.
+// to the log and hands it to `SaveData`. `SaveData` writes the file and, unless the scene is the
+// last one (`lastScene`, "50" unless the chain says otherwise), loads the scene named by the next
+// decimal number. Exporting a scene twice appends it twice.
 //
 // The file is the project's built-in resource (assets/Resources/AllLevel_Databse.json), so each
 // export sees the levels the previous ones appended.
@@ -22,7 +23,7 @@
 
 namespace brim {
 
-/// Name of the last authoring scene; exporting it loads no further scene.
+/// Name of the last authoring scene of the classic chain; exporting it loads no further scene.
 inline constexpr const char* kLastAuthoringScene = "50";
 /// Log line when the database file is missing and the export starts a new one.
 inline constexpr const char* kExportNewDatabaseLog =
@@ -58,6 +59,8 @@ class LevelReferences : public Component {
   std::filesystem::path databaseFile = defaultDatabaseFile();
   /// Export in the start step (the export command sets it; an author may call the export instead).
   bool exportOnStart = false;
+  /// The scene whose export ends the chain (a game with more levels registers more scenes).
+  std::string lastScene = kLastAuthoringScene;
 
   /// Start step: the export, when `exportOnStart`.
   void start() override;
