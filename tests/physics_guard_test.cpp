@@ -13,6 +13,7 @@
 
 #include "level_data/level_database.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
@@ -26,19 +27,31 @@ namespace {
 
 struct HostilePlacement {
   const char* what;
-  int level;                                // a shipped level holding such an object
+  int kind;                                 // the kind placed so (-1: the tap); played on the first shipped level holding it
   std::function<bool(Engine&)> place;       // false: the object to change was not found
   const char* warning;                      // the start of the line the layer logs instead
 };
 
 Entity* firstOfKind(Engine& e, TypeOfObj kind) { return e.find(typeOfObjName(static_cast<int>(kind))); }
 
+// The first shipped level with an object of `kind` (level 1 for -1, the tap); 0 when none has one.
+int firstLevelWith(int kind) {
+  if (kind < 0) return 1;
+  auto text = files::loadTextResource(kLevelDatabaseResource);
+  auto db = text ? parseLevelDatabase(*text) : std::nullopt;
+  if (!db) return 0;
+  for (std::size_t i = 0; i < db->levelInfo.size(); ++i)
+    for (const BaseObject& o : db->levelInfo[i].allObjects)
+      if (o.objType == kind) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 // Plays the level with the object placed; exit 0 when the run ends, 10+ for a failed check.
 int playPlaced(const HostilePlacement& c) {
   log::setStderr(false);
   log::Capture capture;
   LevelSessionDef def;
-  def.level = c.level;
+  def.level = firstLevelWith(c.kind);
   LevelSession session(def);
   if (!session.ok()) return 10;
   if (!c.place(session.engine())) return 11;
@@ -55,7 +68,7 @@ int playPlaced(const HostilePlacement& c) {
 
 TEST(PhysicsGuard, ExtremePlacementsAreLeftOutInsteadOfAsserting) {
   const HostilePlacement cases[] = {
-      {"tap at x = 3.4e38", 1,
+      {"tap at x = 3.4e38", -1,
        [](Engine& e) {
          Entity* tap = e.findWithTag("Interactive");
          if (!tap) return false;
@@ -63,7 +76,7 @@ TEST(PhysicsGuard, ExtremePlacementsAreLeftOutInsteadOfAsserting) {
          return true;
        },
        "Physics: the body of \""},
-      {"triangle scaled (1e30, 0.3)", 3,
+      {"triangle scaled (1e30, 0.3)", static_cast<int>(TypeOfObj::Triangle_N),
        [](Engine& e) {
          Entity* t = firstOfKind(e, TypeOfObj::Triangle_N);
          if (!t) return false;
@@ -71,7 +84,7 @@ TEST(PhysicsGuard, ExtremePlacementsAreLeftOutInsteadOfAsserting) {
          return true;
        },
        "is too large or too far from its body to collide"},
-      {"line rotator scaled (1e10, 1e10)", 34,
+      {"line rotator scaled (1e10, 1e10)", static_cast<int>(TypeOfObj::line_Rotator_C),
        [](Engine& e) {
          Entity* r = firstOfKind(e, TypeOfObj::line_Rotator_C);
          if (!r) return false;
