@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/backend/render_impl.h"
 #include "platform/log.h"
@@ -40,6 +43,26 @@ void tintTexture(SDL_Texture* t, Color c) {
   SDL_SetTextureAlphaMod(t, ca);
 }
 
+// Whether the machine has a graphics device that OpenGL can use: a DRM render node or NVIDIA's
+// own device. Without one, SDL's OpenGL renderer runs on Mesa's software rasteriser, which costs
+// more to start (loading LLVM, compiling its shaders on the first frame) than SDL's own software
+// renderer costs to draw a frame whose still back is composed.
+bool hasGraphicsDevice() {
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/nvidiactl", ec)) return true;
+  for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
+// The software renderer drawing straight into the window's surface. SDL would otherwise open an
+// OpenGL context first to see whether a GL texture presents faster than X11's shared memory (and
+// on Mesa's rasteriser it does not); a choice made in the environment still wins.
+SDL_Renderer* softwareWindowRenderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -67,8 +90,11 @@ bool Renderer::Impl::ensure() {
   if (r) return true;
   if (failed) return false;
   if (window && window->window) {
-    r = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!r) r = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    // A renderer named in the environment (SDL_RENDER_DRIVER) is SDL's to pick.
+    const bool chosen = std::getenv("SDL_RENDER_DRIVER") != nullptr;
+    if (chosen || hasGraphicsDevice())
+      r = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!r) r = softwareWindowRenderer(window->window);
     if (r) {
       target = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
       if (!target) {
