@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <unordered_map>
 
 #include "platform/log.h"
@@ -86,6 +88,14 @@ const std::string& AudioClip::name() const {
 // ---------------------------------------------------------------------------------------------
 // The device
 
+namespace {
+
+// Clips up to this long are made on the spot when first played (the game's effects take a few
+// milliseconds); longer ones on a thread of their own.
+constexpr float kMakeAtOnceSeconds = 4.0f;
+
+}  // namespace
+
 struct Audio::Impl {
   int rate = 44100;
   Uint16 format = AUDIO_S16SYS;
@@ -96,6 +106,29 @@ struct Audio::Impl {
   };
   std::unordered_map<std::uint64_t, Converted> chunks;  // clip id -> chunk in the device format
   std::vector<std::uint64_t> owners;                    // mixer channel -> source number (0: none)
+
+  // A clip being made on another thread, to start on its reserved channel when ready.
+  struct Pending {
+    AudioClip clip;
+    bool loop = false;
+    int channel = -1;
+    std::uint64_t owner = 0;  // 0: stopped meanwhile (the entry only waits for its thread)
+    std::future<void> made;
+  };
+  std::vector<Pending> pending;
+
+  bool reserved(int channel) const {
+    for (const Pending& p : pending)
+      if (p.owner && p.channel == channel) return true;
+    return false;
+  }
+  // The first channel neither sounding nor waiting for its clip (what Mix_PlayChannel(-1) would
+  // take, less the waiting ones); -1 when every channel is busy.
+  int freeChannel() const {
+    for (std::size_t ch = 0; ch < owners.size(); ++ch)
+      if (!Mix_Playing(static_cast<int>(ch)) && !reserved(static_cast<int>(ch))) return static_cast<int>(ch);
+    return -1;
+  }
 
   Mix_Chunk* chunkFor(const AudioClip& clip) {
     auto it = chunks.find(clip.id());
@@ -151,6 +184,7 @@ Audio::~Audio() { close(); }
 
 void Audio::close() {
   if (!open_) return;
+  impl_->pending.clear();  // waits for clips still being made
   Mix_HaltChannel(-1);
   for (auto& [id, c] : impl_->chunks) Mix_FreeChunk(c.chunk);
   impl_->chunks.clear();
@@ -175,16 +209,48 @@ void Audio::setMasterVolume(float v) {
 
 int Audio::startClip(const AudioClip& clip, bool loop, float volume, std::uint64_t owner) {
   if (!open_ || !clip.valid()) return -1;
+  if (!clip.made() && clip.length() > kMakeAtOnceSeconds) {
+    int ch = impl_->freeChannel();
+    if (ch < 0) return -1;
+    impl_->owners[static_cast<std::size_t>(ch)] = owner;
+    Mix_Volume(ch, mixVolume(volume * master_));
+    impl_->pending.push_back(
+        {clip, loop, ch, owner, std::async(std::launch::async, [clip] { (void)clip.samples(); })});
+    return ch;
+  }
   Mix_Chunk* chunk = impl_->chunkFor(clip);
   if (!chunk) {
     log::warn("Audio clip could not be converted: " + clip.name());
     return -1;
   }
-  int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  int ch = impl_->freeChannel();
+  if (ch >= 0) ch = Mix_PlayChannel(ch, chunk, loop ? -1 : 0);
   if (ch < 0 || static_cast<std::size_t>(ch) >= impl_->owners.size()) return -1;
   impl_->owners[static_cast<std::size_t>(ch)] = owner;
   Mix_Volume(ch, mixVolume(volume * master_));
   return ch;
+}
+
+void Audio::pollEvents(Engine&) {
+  auto& list = impl_->pending;
+  for (auto it = list.begin(); it != list.end();) {
+    if (it->made.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    it->made.get();
+    const int ch = it->channel;
+    if (it->owner && impl_->owners[static_cast<std::size_t>(ch)] == it->owner) {
+      Mix_Chunk* chunk = impl_->chunkFor(it->clip);
+      if (chunk) {
+        Mix_PlayChannel(ch, chunk, it->loop ? -1 : 0);
+      } else {
+        log::warn("Audio clip could not be converted: " + it->clip.name());
+        impl_->owners[static_cast<std::size_t>(ch)] = 0;
+      }
+    }
+    it = list.erase(it);
+  }
 }
 
 void Audio::haltChannel(int channel, std::uint64_t owner) {
@@ -192,6 +258,9 @@ void Audio::haltChannel(int channel, std::uint64_t owner) {
   if (impl_->owners[static_cast<std::size_t>(channel)] != owner) return;
   Mix_HaltChannel(channel);
   impl_->owners[static_cast<std::size_t>(channel)] = 0;
+  // A clip still being made stays unheard (its thread finishes on its own).
+  for (Impl::Pending& p : impl_->pending)
+    if (p.channel == channel && p.owner == owner) p.owner = 0;
 }
 
 void Audio::setChannelVolume(int channel, float volume, std::uint64_t owner) {
@@ -202,7 +271,8 @@ void Audio::setChannelVolume(int channel, float volume, std::uint64_t owner) {
 
 bool Audio::channelPlaying(int channel, std::uint64_t owner) const {
   if (!open_ || channel < 0 || static_cast<std::size_t>(channel) >= impl_->owners.size()) return false;
-  return impl_->owners[static_cast<std::size_t>(channel)] == owner && Mix_Playing(channel) != 0;
+  return impl_->owners[static_cast<std::size_t>(channel)] == owner &&
+         (Mix_Playing(channel) != 0 || impl_->reserved(channel));
 }
 
 bool Audio::channelBusy(int channel) const {

@@ -6,7 +6,10 @@
 // is heard, and playback is tracked on the real-time clock so `isPlaying()` stays truthful (a clip
 // that does not loop ends after its length). One information line tells that audio is muted.
 // Notes: sources play in real time (the time scale does not slow or pause them). Disabling a source
-// stops it; it stays stopped until `play()` is called again while it is enabled.
+// stops it; it stays stopped until `play()` is called again while it is enabled. A long clip whose
+// samples are not made yet (the music) is made on a thread of its own when first played, so the
+// frame goes on: the source holds its channel and counts as playing meanwhile, and the sound starts
+// in the first frame after the samples are ready. Short clips are made at once.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +106,8 @@ class Audio : public Subsystem {
   /// Whether the mixer channel is sounding, whoever started it (false when muted).
   bool channelBusy(int channel) const;
 
+  /// Starts the clips whose samples have been made meanwhile.
+  void pollEvents(Engine& engine) override;
   /// Closes the sound device and frees the loaded sounds (the engine is shutting down).
   void shutdown(Engine& engine) override;
 
