@@ -14,6 +14,7 @@
 #include "platform/prefs.h"
 #include "play_fixture.h"
 #include "temp_folder.h"
+#include "tools/verify_levels.h"
 
 namespace brim::testing {
 namespace {
@@ -168,6 +169,27 @@ TEST_F(PlayLevel, TheSameLevelStrokeAndSeedPlayTheSame) {
   EXPECT_EQ(a.caught, b.caught);
   EXPECT_EQ(a.particleHash, b.particleHash);
   EXPECT_NE(a.particleHash, c.particleHash) << "the seed moves the particles";
+}
+
+// The verifier stops a won play at the win; its verdict is the one a play that goes on (and stores
+// the result) reaches: same outcome, stars, ink and tilt, and the glass caught no fewer than 101.
+TEST_F(PlayLevel, TheVerifierStopsAtTheWinWithTheVerdictOfAWholePlay) {
+  const std::string db = database(rampLevel(1));
+  VerifyDef def;
+  def.strict = false;
+  VerifyRow row = verifyLevel(db, 1, def);
+
+  startLevel(rampLevel(1));
+  StrokePlayer player(runner());
+  PlayResult whole = player.play(session_->hint());
+  ASSERT_EQ(whole.outcome, "won") << whole.json();
+  EXPECT_TRUE(row.passed) << row.reason;
+  EXPECT_EQ(row.outcome, whole.outcome);
+  EXPECT_EQ(row.stars, whole.stars);
+  EXPECT_FLOAT_EQ(row.ink, whole.ink);
+  EXPECT_FLOAT_EQ(row.glassTilt, whole.maxGlassTilt);
+  EXPECT_GE(row.caught, 101);
+  EXPECT_LE(row.caught, whole.caught) << "the whole play goes on catching after the win";
 }
 
 TEST_F(PlayLevel, WinningReportsStarsInkAndTime) {

@@ -131,6 +131,7 @@ std::vector<std::string> strictFaults(const std::string& databaseText, int level
   }
   StrokePlayerDef play;
   play.maxSeconds = def.maxSeconds;
+  play.afterWin = 0;  // a win is final: nothing after it changes the verdict
   for (const HintVariant& v : variants) {
     LevelSession session({.level = level, .database = databaseText, .seed = v.seed});
     if (!session.ok()) continue;
@@ -161,6 +162,9 @@ VerifyRow verifyLevel(const std::string& databaseText, int level, const VerifyDe
     if (p.level == level) recordFaults.push_back(p.message);
   StrokePlayerDef play;
   play.maxSeconds = def.maxSeconds;
+  // The verdict is fixed at the win: the stars and the ink are set, and the glass is frozen, so it
+  // tips no further. The seconds after it, with the most water in play, are not played.
+  play.afterWin = 0;
   std::string sessionError;
 
   // The hint, drawn as a player would.
