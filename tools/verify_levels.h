@@ -60,7 +60,7 @@ struct VerifyDef {
 struct VerifyRow {
   std::int32_t level = 0;          ///< 1-based level number
   std::string outcome;             ///< the hint's play: "won", "restarted", "timeout" or "error"
-  std::int32_t caught = 0;         ///< particles the glass had caught with the hint at the win
+  std::int32_t caught = 0;         ///< particles the glass caught with the hint (by the win, when won)
   float ink = 0;                   ///< ink left after the hint, 0 to 1
   std::int32_t stars = 0;          ///< stars the hint earned
   float hintLength = 0;            ///< length of the hint polyline, world units
