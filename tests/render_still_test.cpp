@@ -140,6 +140,31 @@ TEST_F(StillBackFixture, NothingIsComposedWhenTheFirstSpriteMoves) {
   EXPECT_EQ(differingPixels(r->capture(), drawnDirectly(*r)), 0);
 }
 
+// In a window (under a display) the frame is drawn into a target texture; the back is made in a
+// picture of its own and the frame target comes back for the rest.
+TEST(StillBackWindow, AWindowFrameMatchesTheDirectFrame) {
+  if (!displayAvailable()) GTEST_SKIP() << "no display";
+  Engine engine;
+  Runner runner{engine};
+  installDisplay(engine, WindowDef{});
+  engine.renderingEnabled = true;
+  Renderer& r = renderer();
+  if (r.headless()) GTEST_SKIP() << "no window could be opened";
+  Entity* c = engine.create("Main Camera");
+  c->setTag("MainCamera");
+  c->add<Camera>(CameraDef{.orthographicSize = 5, .background = {0.1f, 0.2f, 0.3f, 1}});
+  Entity* sky = engine.create("Sky");
+  sky->add<SpriteRenderer>(SpriteDef{.texture = makeGradient(64, 128, {0.9f, 0.6f, 0.3f, 1}, {0.2f, 0.4f, 0.9f, 1}),
+                                     .size = {5.8f, 10.2f},
+                                     .sortingOrder = -100});
+  Entity* drop = engine.create("Drop");
+  drop->add<SpriteRenderer>(SpriteDef{.texture = makeCircle(16, {0.2f, 0.5f, 1, 1}), .size = {0.4f, 0.4f}});
+  drop->add<Falling>();
+  runner.frames(3);
+  EXPECT_EQ(r.stats().composed, 1);
+  EXPECT_EQ(differingPixels(r.capture(), drawnDirectly(r)), 0);
+}
+
 // Real levels of different blocks: before the first release (the glass, stones and tap are in the
 // still back) and in mid-play (the water's trails come early in the draw order, so only the sky is).
 TEST(StillBackLevels, LevelFramesMatchTheDirectFrameBeforeAndAfterTheRelease) {
