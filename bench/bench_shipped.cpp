@@ -6,6 +6,7 @@
 //   build-<you>/bench_shipped                  (taskset -c 0 for the one-core frame figure)
 //   xvfb-run -a build-<you>/bench_shipped --benchmark_filter=Start   (needs a display)
 //   build-<you>/bench_shipped --db=FILE        (the levels of another database file)
+//   xvfb-run -a build-<you>/bench_shipped --benchmark_filter=Window   (a level's frame in a window)
 //
 // Cold builds run each in a forked child that times its own build and reports it through a pipe,
 // so every iteration really is a first build. A build is the whole headless session: private data
@@ -31,12 +32,18 @@
 #include <vector>
 
 #include "app/game_scenes.h"
+#include "app/level_scene.h"
+#include "app/level_templates.h"
 #include "app/platform_setup.h"
+#include "level_data/data_handler.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/loop.h"
+#include "platform/rate.h"
 #include "platform/window.h"
 #include "platform/render.h"
+#include "tools/headless.h"
 #include "tools/play_level.h"
 #include "tools/stroke_player.h"
 
@@ -205,6 +212,51 @@ void BM_ShippedLevelFrame(benchmark::State& state) {
 }
 // Level 50 with its water running (2.5 s of game time), and level 1 with about 130 drops in view.
 BENCHMARK(BM_ShippedLevelFrame)->Args({50, 150})->Args({1, 150})->Unit(benchmark::kMillisecond);
+
+// One frame of level 50 with its water running, drawn and presented in a window (under a display),
+// with the renderer the game picks on this machine (arg 0) or SDL's OpenGL renderer (arg 1; on a
+// machine without a graphics device that is Mesa's software rasteriser, whose threads the CPU
+// figure includes: the process's CPU time is measured).
+void BM_WindowLevelFrame(benchmark::State& state) {
+  if (!displayAvailable()) {
+    state.SkipWithError("no display (run it under xvfb-run)");
+    return;
+  }
+  const bool opengl = state.range(0) == 1;
+  if (opengl) ::setenv("SDL_RENDER_DRIVER", "opengl", 1);
+  log::setStderr(false);
+  {
+    PrivateGameFolders folders("brimlet-bench-");
+    Engine engine;
+    app::installPlatform(engine, app::PlatformDef{.audio = false});
+    Runner runner(engine, 1.0f / 60);
+    Entity* holder = engine.create("DataHandler");
+    auto* data = holder->add<DataHandler>();
+    runner.frame();
+    if (gDatabase) {
+      data->jsonStr = *gDatabase;
+      data->GetLevels();
+    }
+    data->currentLevel = 50;
+    registerLevelTemplates(engine);
+    registerLevelScene(engine);
+    setRatePresenter([](const RatePrompt&) {});
+    Renderer& r = renderer();
+    if (r.headless() || !runner.start(kLevelSceneBuildIndex)) {
+      state.SkipWithError("no window or no level 50");
+    } else {
+      StrokePlayer player(runner);
+      player.draw(levelHintPoints(data->jsonStr, 50));
+      runner.frames(150);
+      for (auto _ : state) r.render(engine);
+      state.counters["particles"] = player.current().particles;
+    }
+    setRatePresenter(nullptr);
+  }
+  if (opengl) ::unsetenv("SDL_RENDER_DRIVER");
+  log::setStderr(true);
+}
+BENCHMARK(BM_WindowLevelFrame)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
