@@ -57,8 +57,9 @@ ButtonManager* wheelCommands() {
 void registerRewardPictures() {
   if (!pictures::hasPicture(mart::kCard)) menu_art::registerMenuPictures();
   if (pictures::hasPicture(kWheelPicture)) return;
-  pictures::registerPicture(kWheelPicture, [] { return rewards_art::wheel(kWheelPrizes); });
-  pictures::registerPicture(kPointerPicture, [] { return rewards_art::pointer(); });
+  // With their sizes: the wheel panel is built hidden, so the pictures wait until it first opens.
+  pictures::registerPicture(kWheelPicture, 640, 640, [] { return rewards_art::wheel(kWheelPrizes); });
+  pictures::registerPicture(kPointerPicture, 120, 140, [] { return rewards_art::pointer(); });
 }
 
 }  // namespace
