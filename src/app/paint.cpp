@@ -38,7 +38,9 @@ Painter::Span Painter::span(const PixelBox& b, bool whole) const {
   auto lo = [](float v, int n) {
     return static_cast<int>(std::min(static_cast<float>(n), std::max(-1.0f, std::floor(v - 1.0f))));
   };
-  auto hi = [](float v, int n) { return static_cast<int>(std::max(-1.0f, std::min(static_cast<float>(n), std::ceil(v)))); };
+  auto hi = [](float v, int n) {
+    return static_cast<int>(std::max(-1.0f, std::min(static_cast<float>(n), std::ceil(v))));
+  };
   return {std::max(0, lo(b.x0, w_)), std::max(0, lo(b.y0, h_)), std::min(w_ - 1, hi(b.x1, w_)),
           std::min(h_ - 1, hi(b.y1, h_))};
 }
