@@ -59,6 +59,7 @@ TEST(PaintBoxes, BoxedShapesPaintTheSameBytesAsShapesPaintedEverywhere) {
       {"shrunk", inset(card, 5)},
       {"arc", arc(ring({60, 45}, 30, 8), {60, 45}, 300, 60)},
       {"off the canvas", circle({-50, 200}, 20)},
+      {"a polygon without corners", polygon({})},
   };
   for (const auto& [name, s] : shapes) {
     for (Stroke how : {Stroke::Fill, Stroke::Gradient, Stroke::Outline, Stroke::Shadow}) {
