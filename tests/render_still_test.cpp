@@ -178,7 +178,9 @@ TEST(StillBackLevels, LevelFramesMatchTheDirectFrameBeforeAndAfterTheRelease) {
     ASSERT_TRUE(session.ok()) << session.error();
     Renderer& r = renderer();
     session.runner().frames(3);
-    EXPECT_GT(r.stats().composed, 2) << "the sky, the glass and its shelf at least";
+    // The sky and what lies still before the first piece that moves before the release (a wheel,
+    // a turning bar or a sliding block ends the still back where it is drawn).
+    EXPECT_GE(r.stats().composed, 2) << "the sky and a still piece at least";
     EXPECT_EQ(differingPixels(r.capture(), drawnDirectly(r)), 0);
 
     StrokePlayer player(session.runner());
