@@ -6,7 +6,9 @@
 // one PNG of the expected size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
@@ -50,16 +52,78 @@ std::string databaseOf(std::vector<LevelData> levels) {
 TEST(Levels, TheCommittedDatabaseIsAFreshExportOfTheAuthoringScenes) {
   ExportOutcome fresh = exportLevels({});
   ASSERT_TRUE(fresh.ok) << fresh.error;
-  EXPECT_EQ(fresh.levels, 50);
+  EXPECT_EQ(fresh.levels, 100);
   auto committed = files::loadTextResource(kLevelDatabaseResource);
   ASSERT_TRUE(committed);
   EXPECT_EQ(*committed, fresh.text) << "run `brimlet export-levels` and commit the result";
 }
 
-TEST(Levels, FiftyLevelsUseEveryKindTwiceAndEveryHintLeavesAStar) {
+// A level's layout as marks: the tap (with its direction), each object (with its kind) and each
+// hint point, mirrored left to right on request.
+struct Mark {
+  std::string what;
+  float x, y;
+};
+std::vector<Mark> marksOf(const LevelData& l, bool mirrored) {
+  const float m = mirrored ? -1.0f : 1.0f;
+  const int dir = mirrored ? 2 - l.tap.dir : l.tap.dir;
+  std::vector<Mark> out{{"tap" + std::to_string(dir), m * l.tap.pos.x, l.tap.pos.y}};
+  for (const BaseObject& o : l.allObjects) out.push_back({"kind" + std::to_string(o.objType), m * o.pos.x, o.pos.y});
+  for (const Vector2D& p : l.levelHint) out.push_back({"hint", m * p.x, p.y});
+  return out;
+}
+
+// Two levels share a layout when one, moved as a whole (and mirrored or not), puts at least three
+// quarters of the marks of the larger one within 0.3 units of a like mark of the other: a copy, a
+// mirror, or the same layout shifted up or down.
+bool sameLayout(const LevelData& a, const LevelData& b, bool mirrored) {
+  const std::vector<Mark> A = marksOf(a, false), B = marksOf(b, mirrored);
+  std::size_t best = 0;
+  for (const Mark& pa : A)
+    for (const Mark& pb : B) {
+      if (pa.what != pb.what) continue;
+      const float dx = pb.x - pa.x, dy = pb.y - pa.y;
+      std::vector<bool> used(B.size());
+      std::size_t matched = 0;
+      for (const Mark& qa : A)
+        for (std::size_t i = 0; i < B.size(); ++i)
+          if (!used[i] && B[i].what == qa.what && std::fabs(qa.x + dx - B[i].x) <= 0.3f &&
+              std::fabs(qa.y + dy - B[i].y) <= 0.3f) {
+            used[i] = true;
+            ++matched;
+            break;
+          }
+      best = std::max(best, matched);
+    }
+  return best >= 3 && best * 4 >= std::max(A.size(), B.size()) * 3;
+}
+
+TEST(Levels, SameLayoutFindsCopiesAndMirrorsOnly) {
+  LevelData a = openLevel(-1.5f, 1.6f, {});
+  a.allObjects = {{3, {-1, 0.5f}, 10, {2, 0.2f}}, {0, {0.8f, -1}, 0, {0.3f, 0.3f}}};
+  LevelData copy = a, mirror = a, other = a, lower = a;
+  copy.allObjects[1].pos.x += 0.1f;
+  for (BaseObject& o : lower.allObjects) o.pos.y -= 0.8f;
+  lower.tap.pos.y -= 0.8f;
+  mirror.tap.pos.x = 1.5f;
+  mirror.glassPos.x = -1.6f;
+  for (BaseObject& o : mirror.allObjects) o.pos.x = -o.pos.x;
+  other.allObjects[0].pos = {1.2f, 2};
+  other.allObjects[1].pos = {-1.5f, -2};
+  EXPECT_TRUE(sameLayout(a, copy, false));
+  EXPECT_TRUE(sameLayout(a, lower, false)) << "the same layout moved down";
+  EXPECT_TRUE(sameLayout(a, mirror, true));
+  EXPECT_FALSE(sameLayout(a, mirror, false));
+  EXPECT_FALSE(sameLayout(a, other, false));
+  EXPECT_FALSE(sameLayout(a, other, true));
+}
+
+TEST(Levels, AHundredVariedLevelsWithHintsForThreeStarsAndNoTwoAlike) {
   AllLevelData db = builtIn();
-  ASSERT_EQ(db.levelInfo.size(), 50u);
+  ASSERT_EQ(db.levelInfo.size(), 100u);
   std::vector<std::set<int>> levelsOfKind(kTypeOfObjCount);
+  int bentHints = 0;
+  std::map<int, int> taps;
   for (std::size_t i = 0; i < db.levelInfo.size(); ++i) {
     const LevelData& l = db.levelInfo[i];
     for (const BaseObject& o : l.allObjects) {
@@ -67,21 +131,21 @@ TEST(Levels, FiftyLevelsUseEveryKindTwiceAndEveryHintLeavesAStar) {
       ASSERT_LT(o.objType, kTypeOfObjCount);
       levelsOfKind[static_cast<std::size_t>(o.objType)].insert(static_cast<int>(i) + 1);
     }
-    const float length = polylineLength(l.levelHint);
-    // At 1/25 of the ink a unit, 18.75 units leave 25 %: one star.
-    EXPECT_LE(length, 18.75f) << "level " << i + 1;
+    // At 1/25 of the ink a unit, 6.25 units leave 75 %: every hint earns three stars.
+    EXPECT_LE(polylineLength(l.levelHint), 6.25f) << "level " << i + 1;
     EXPECT_GE(l.levelHint.size(), 2u) << "level " << i + 1;
-    // The first levels can be finished with three stars (75 % ink left).
-    if (i < 5) {
-      EXPECT_LE(length, 6.25f) << "level " << i + 1;
-    }
+    if (l.levelHint.size() > 2) ++bentHints;
+    ++taps[l.tap.dir];
   }
   for (int k = 0; k < kTypeOfObjCount; ++k)
-    EXPECT_GE(levelsOfKind[static_cast<std::size_t>(k)].size(), 2u) << typeOfObjName(k) << " is in fewer than two levels";
-  // Every tap direction is played.
-  std::set<int> directions;
-  for (const LevelData& l : db.levelInfo) directions.insert(l.tap.dir);
-  EXPECT_EQ(directions, (std::set<int>{0, 1, 2}));
+    EXPECT_GE(levelsOfKind[static_cast<std::size_t>(k)].size(), 6u) << typeOfObjName(k) << " is in fewer than six levels";
+  EXPECT_GE(bentHints, 40) << "hints of more than one straight segment";
+  for (int dir : {0, 1, 2}) EXPECT_GE(taps[dir], 10) << "levels whose tap pours in direction " << dir;
+  for (std::size_t i = 0; i < db.levelInfo.size(); ++i)
+    for (std::size_t j = i + 1; j < db.levelInfo.size(); ++j)
+      for (bool mirrored : {false, true})
+        EXPECT_FALSE(sameLayout(db.levelInfo[i], db.levelInfo[j], mirrored))
+            << "levels " << i + 1 << " and " << j + 1 << (mirrored ? " are mirrors" : " share a layout");
 }
 
 // One level from each part of the game: the first ramp (with the tutorial), a falling crate, a
