@@ -250,7 +250,24 @@ SolveRow solveLevel(const std::string& databaseText, int level, const SolveDef& 
     const float used = 1 - r.ink;
     if (row.par < 0 || used < row.par) row.par = used;
     if (r.stars < 3) ++row.underThree;
-    if (r.maxGlassTilt > kTippedDegrees) ++row.tipped;
+    if (r.maxGlassTilt > kTippedDegrees) {
+      // The first few are listed, so a designer can replay them (`play-level --stroke FILE`).
+      if (++row.tipped <= 3) {
+        char head[64];
+        std::snprintf(head, sizeof head, "%s %.0f deg:", strokes[i].family.c_str(), static_cast<double>(r.maxGlassTilt));
+        std::string text = head;
+        for (const auto& line : strokes[i].lines) {
+          for (Vec2 p : line) {
+            char pt[40];
+            std::snprintf(pt, sizeof pt, " %.2f %.2f", static_cast<double>(p.x), static_cast<double>(p.y));
+            text += pt;
+          }
+          text += " |";
+        }
+        text.pop_back();
+        row.tippedStrokes += (row.tippedStrokes.empty() ? "" : "; ") + text;
+      }
+    }
   }
   for (const auto& [family, counts] : byFamily)
     row.families += (row.families.empty() ? "" : " ") + family + " " + std::to_string(counts.second) + "/" +
@@ -439,6 +456,7 @@ int solve(SolveOptions& o) {
                 r.robustWins, r.robustTried, r.robustFailures.empty() ? "" : " (lost: ", r.robustFailures.c_str(),
                 r.robustFailures.empty() ? "" : ")");
     if (!r.families.empty()) std::printf("       wins/tried: %s\n", r.families.c_str());
+    if (!r.tippedStrokes.empty()) std::printf("       tipped: %s\n", r.tippedStrokes.c_str());
     if (!r.error.empty()) std::printf("       error: %s\n", r.error.c_str());
   }
   std::printf("rank correlation of the win share with the level number: %+.2f\n", difficultyRankCorrelation(rows));

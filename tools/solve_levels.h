@@ -56,6 +56,7 @@ struct SolveRow {
   std::int32_t robustWins = 0;     ///< of those, won
   std::string robustFailures;      ///< the variants that did not win ("right", "turn+3", "seed4" ...)
   std::string families;            ///< wins of tried per family, "straight 2/18 carry 3/7 ..."
+  std::string tippedStrokes;       ///< the first few tipped wins: family, tilt and points, "; " between
   std::string error;               ///< why the level could not be solved (empty when it could)
 
   /// Share of drawn strokes that won (0 when none was drawn).
@@ -75,6 +76,7 @@ struct SolveRow {
     v("robustWins", robustWins);
     v("robustFailures", robustFailures);
     v("families", families);
+    v("tippedStrokes", tippedStrokes);
     v("error", error);
   }
 };
