@@ -133,7 +133,7 @@ const HouseAds& houseAds() {
       Painter p(960, 150, kClearBlack);
       p.paint(box({480, 75}, {478, 73}, 18), vertical(sky, deep, 0, 150));
       p.paint(box({830, 75}, {105, 44}, 44), gold);
-      return withStamps(p.texture(), {{text("Brimlet: 50 water puzzles", 42, {1, 1, 1, 1}), {{350, 75}, 0}},
+      return withStamps(p.texture(), {{text("Brimlet: 100 water puzzles", 42, {1, 1, 1, 1}), {{350, 75}, 0}},
                                       {text("PLAY", 44, deep), {{830, 75}, 0}}});
     });
     a.interstitial = Texture::deferred(720, 960, [] {  // The interstitial card.
@@ -149,7 +149,7 @@ const HouseAds& houseAds() {
       Texture withGlass = Texture::fromPixels(720, 960, std::move(px));
       return withStamps(withGlass, {{text("BRIMLET", 110, {1, 1, 1, 1}, 6, deep), {{360, 110}, 0}},
                                     {text("Draw a line. Fill the glass.", 42, deep), {{360, 210}, 0}},
-                                    {text("50 levels waiting for you", 40, {1, 1, 1, 1}, 3, deep), {{360, 730}, 0}},
+                                    {text("100 levels waiting for you", 40, {1, 1, 1, 1}, 3, deep), {{360, 730}, 0}},
                                     {text("PLAY NOW", 54, {1, 1, 1, 1}, 3, {0.1f, 0.4f, 0.15f, 1}), {{360, 850}, 0}}});
     });
     a.video = Texture::deferred(512, 512, [] {  // The video's picture: a glass being filled, which the player animates.
