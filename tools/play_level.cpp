@@ -25,10 +25,11 @@ namespace brim {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: brimlet play-level N [--stroke hint|FILE] [--db FILE] [--seed S] [--screenshot FILE]\n"
+    "usage: brimlet play-level N [--stroke hint|FILE] [--db FILE] [--seed S] [--seconds S] [--screenshot FILE]\n"
     "  Plays level N headless: draws the stroke (the level's hint line by default, or the world\n"
     "  points of FILE, one \"x y\" pair a line) at a finger's pace, lifts, runs until the outcome\n"
-    "  and prints one JSON line. Exit status 0 when the level is won.\n";
+    "  and prints one JSON line. Exit status 0 when the level is won. --seconds stops the play\n"
+    "  earlier (outcome \"timeout\"), so --screenshot shows the water in flight.\n";
 
 }  // namespace
 
@@ -131,6 +132,7 @@ struct PlayLevelOptions {
   LevelSessionDef def;
   std::string stroke = "hint", dbFile, screenshot;
   long long seed = 1;  // LevelSessionDef's own default
+  double seconds = 60;  // game seconds after the scene load before the play stops
 };
 
 int playLevel(PlayLevelOptions& o) {
@@ -180,6 +182,7 @@ int playLevel(PlayLevelOptions& o) {
       // The final frame is drawn once, at the end (or just before a restart replaces the scene):
       // the same picture as drawing every frame, without its cost.
       StrokePlayerDef playDef;
+      playDef.maxSeconds = static_cast<float>(o.seconds);
       bool drawn = false;
       if (!screenshot.empty())
         playDef.beforeReload = [&] {
@@ -207,7 +210,7 @@ int playLevel(PlayLevelOptions& o) {
 }  // namespace
 
 cli::Command playLevelCommand() {
-  return {"play-level", "N [--stroke hint|FILE] [--db FILE] [--seed S] [--screenshot FILE]: play one level headless",
+  return {"play-level", "N [--stroke hint|FILE] [--db FILE] [--seed S] [--seconds S] [--screenshot FILE]: play one level headless",
           kUsage, [](CLI::App& app) -> cli::Action {
             auto o = std::make_shared<PlayLevelOptions>();
             // 0 and too large a number are answered with the database's range of levels.
@@ -221,6 +224,9 @@ cli::Command playLevelCommand() {
             app.add_option("--screenshot", o->screenshot, "saves the last frame as a PNG")
                 ->type_name("FILE")
                 ->check(CLI::Validator([](std::string& v) { return v.empty() ? "needs a file" : ""; }, "", ""));
+            app.add_option("--seconds", o->seconds, "stops the play after S game seconds (a picture of that moment)")
+                ->type_name("S")
+                ->check(CLI::Range(0.1, 600.0));
             cli::addInt(app, "--seed", o->seed, 0, std::numeric_limits<long long>::max(), "the random seed");
             return [o] {
               o->def.seed = static_cast<std::uint64_t>(o->seed);
