@@ -40,12 +40,12 @@ Label* addLabel(Engine& e, Entity* parent, const char* name, RectTransformDef re
 
 // A button: a coloured face and a caption; its command is wired by the level screen's commands.
 Entity* addButton(Engine& e, Entity* parent, const char* name, Vec2 anchor, Vec2 offset, Vec2 size,
-                  Color fill, const std::string& caption, float fontSize) {
+                  Color fill, const std::string& caption, float fontSize, RectTransformDef captionRect = fillParent()) {
   Entity* b = uiEntity(e, name, parent, anchoredRect(anchor, offset, size));
   b->add<Image>(ImageDef{.texture = art::button(fill, static_cast<int>(size.x / 2), static_cast<int>(size.y / 2)),
                          .raycastTarget = true});
   b->add<Button>();
-  addLabel(e, b, "Text", fillParent(),
+  addLabel(e, b, "Text", captionRect,
            LabelDef{.text = caption, .fontSize = fontSize, .color = {1, 1, 1, 1}, .bold = true,
                     .shadowOffset = {0, 3}, .shadowColor = {0, 0, 0, 0.25f}});
   return b;
@@ -115,15 +115,17 @@ Hud buildHud(Engine& e) {
            LabelDef{.text = "", .fontSize = 48, .color = kTitleBlue, .bold = true});
 
   // 7: the hint button with its three badges: hints owned (text first), price in coins, video.
-  Entity* hint = addButton(e, canvas, "HintButton", {1, 0}, {-100, 330}, {150, 150}, {1.0f, 0.78f, 0.2f, 1}, "?", 78);
+  // The "?" sits a little high, so the price and video badges on the lower edge leave it whole.
+  Entity* hint = addButton(e, canvas, "HintButton", {1, 0}, {-100, 330}, {150, 150}, {1.0f, 0.78f, 0.2f, 1}, "?", 72,
+                           fillParent(0, 0, 0, 30));
   Entity* hintBadge = uiEntity(e, "HintBadge", hint, anchoredRect({1, 0}, {-14, 14}, {64, 64}));
   hintBadge->add<Image>(ImageDef{.texture = art::button({0.9f, 0.25f, 0.25f, 1}, 32, 32)});
   addLabel(e, hintBadge, "HintCountText", fillParent(),
            LabelDef{.text = "0", .fontSize = 34, .color = {1, 1, 1, 1}, .bold = true});
-  Entity* coinBadge = uiEntity(e, "CoinBadge", hint, anchoredRect({0.5f, 1}, {0, 4}, {120, 52}));
+  Entity* coinBadge = uiEntity(e, "CoinBadge", hint, anchoredRect({0.5f, 1}, {0, 10}, {120, 50}));
   coinBadge->add<Image>(ImageDef{.texture = art::pill(60, 26), .color = {0.12f, 0.2f, 0.35f, 0.85f}});
   addLabel(e, coinBadge, "Price", fillParent(), LabelDef{.text = "100", .fontSize = 32, .color = {1, 0.9f, 0.4f, 1}, .bold = true});
-  Entity* videoBadge = uiEntity(e, "VideoBadge", hint, anchoredRect({0.5f, 1}, {0, 4}, {120, 52}));
+  Entity* videoBadge = uiEntity(e, "VideoBadge", hint, anchoredRect({0.5f, 1}, {0, 10}, {120, 50}));
   videoBadge->add<Image>(ImageDef{.texture = art::pill(60, 26), .color = {0.12f, 0.2f, 0.35f, 0.85f}});
   addLabel(e, videoBadge, "Video", fillParent(), LabelDef{.text = "\u25B6 AD", .fontSize = 30, .color = {1, 1, 1, 1}, .bold = true});
   coinBadge->setActive(false);
