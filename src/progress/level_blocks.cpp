@@ -69,7 +69,10 @@ LevelBlock levelBlock(int number) {
   b.name = kBlocks[static_cast<std::size_t>(b.look)].name;
   // The second time round is "II": a thousand levels end at "Summit X"; far beyond, plain numbers.
   const int round = (number - 1) / kNamedBlocks + 1;
-  if (round > 1) b.name += " " + (round < 400 ? roman(round) : std::to_string(round));
+  if (round > 1) {
+    b.name += ' ';
+    b.name += round < 400 ? roman(round) : std::to_string(round);
+  }
   return b;
 }
 
