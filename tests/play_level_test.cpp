@@ -306,6 +306,14 @@ TEST_F(PlayLevelCommand, StrokeFileScreenshotAndOutcomes) {
   std::string miss = file("miss.txt", "-2.6 -4.6\n-2.2 -4.6\n");
   EXPECT_EQ(run({"1", "--stroke", miss, "--db", db}), 1);
   EXPECT_NE(out_.find("\"outcome\":\"restarted\""), std::string::npos) << out_;
+
+  // --seconds stops the winning play early, with the water still in flight and in the picture.
+  std::string early = (dir_ / "early.png").string();
+  EXPECT_EQ(run({"1", "--stroke", stroke, "--db", db, "--seconds", "1.5", "--screenshot", early}), 1);
+  EXPECT_NE(out_.find("\"outcome\":\"timeout\""), std::string::npos) << out_;
+  EXPECT_NE(out_.find("\"game_seconds\":1.5"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find("\"caught\":10"), std::string::npos) << "stopped long before the win: " << out_;
+  EXPECT_TRUE(files::readText(early).has_value());
 }
 
 TEST_F(PlayLevelCommand, BadArgumentsAndInputsAreRefused) {
@@ -322,6 +330,8 @@ TEST_F(PlayLevelCommand, BadArgumentsAndInputsAreRefused) {
       {"1", "--db", broken},
       {"2", "--db", db},
       {"1", "--db", db, "--frobnicate"},
+      {"1", "--db", db, "--seconds", "0"},
+      {"1", "--db", db, "--seconds", "nan"},
   };
   for (const auto& args : cases) {
     std::string joined;

@@ -1,10 +1,10 @@
 #include "tools/play_level.h"
 
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "app/level_scene.h"
@@ -226,7 +226,16 @@ cli::Command playLevelCommand() {
                 ->check(CLI::Validator([](std::string& v) { return v.empty() ? "needs a file" : ""; }, "", ""));
             app.add_option("--seconds", o->seconds, "stops the play after S game seconds (a picture of that moment)")
                 ->type_name("S")
-                ->check(CLI::Range(0.1, 600.0));
+                ->check(CLI::Validator(
+                    [](std::string& v) {
+                      // CLI::Range lets "nan" through: every comparison with it is false.
+                      char* end = nullptr;
+                      const double s = std::strtod(v.c_str(), &end);
+                      return end != v.c_str() && *end == '\0' && std::isfinite(s) && s >= 0.1 && s <= 600
+                                 ? std::string()
+                                 : "needs a number of seconds from 0.1 to 600";
+                    },
+                    "", ""));
             cli::addInt(app, "--seed", o->seed, 0, std::numeric_limits<long long>::max(), "the random seed");
             return [o] {
               o->def.seed = static_cast<std::uint64_t>(o->seed);
