@@ -132,7 +132,7 @@ struct PlayLevelOptions {
   LevelSessionDef def;
   std::string stroke = "hint", dbFile, screenshot;
   long long seed = 1;  // LevelSessionDef's own default
-  double seconds = 60;  // game seconds after the scene load before the play stops
+  float seconds = 60;  // game seconds after the scene load before the play stops
 };
 
 int playLevel(PlayLevelOptions& o) {
@@ -182,7 +182,7 @@ int playLevel(PlayLevelOptions& o) {
       // The final frame is drawn once, at the end (or just before a restart replaces the scene):
       // the same picture as drawing every frame, without its cost.
       StrokePlayerDef playDef;
-      playDef.maxSeconds = static_cast<float>(o.seconds);
+      playDef.maxSeconds = o.seconds;
       bool drawn = false;
       if (!screenshot.empty())
         playDef.beforeReload = [&] {
@@ -224,18 +224,8 @@ cli::Command playLevelCommand() {
             app.add_option("--screenshot", o->screenshot, "saves the last frame as a PNG")
                 ->type_name("FILE")
                 ->check(CLI::Validator([](std::string& v) { return v.empty() ? "needs a file" : ""; }, "", ""));
-            app.add_option("--seconds", o->seconds, "stops the play after S game seconds (a picture of that moment)")
-                ->type_name("S")
-                ->check(CLI::Validator(
-                    [](std::string& v) {
-                      // CLI::Range lets "nan" through: every comparison with it is false.
-                      char* end = nullptr;
-                      const double s = std::strtod(v.c_str(), &end);
-                      return end != v.c_str() && *end == '\0' && std::isfinite(s) && s >= 0.1 && s <= 600
-                                 ? std::string()
-                                 : "needs a number of seconds from 0.1 to 600";
-                    },
-                    "", ""));
+            cli::addFloat(app, "--seconds", o->seconds, 0, 600,
+                          "stops the play after S game seconds (a picture of that moment)");
             cli::addInt(app, "--seed", o->seed, 0, std::numeric_limits<long long>::max(), "the random seed");
             return [o] {
               o->def.seed = static_cast<std::uint64_t>(o->seed);
