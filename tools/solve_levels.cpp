@@ -146,6 +146,22 @@ SolverStroke jitteredHint(const std::vector<Vec2>& hint, device::Random& rng) {
   return {"hint", {line}};
 }
 
+// "family 23 deg: x y x y ... | x y ...": a stroke's family, the glass's tilt and its lines' points.
+std::string describeStroke(const SolverStroke& stroke, float tiltDegrees) {
+  char head[64];
+  std::snprintf(head, sizeof head, "%s %.0f deg:", stroke.family.c_str(), static_cast<double>(tiltDegrees));
+  std::string text = head;
+  for (std::size_t i = 0; i < stroke.lines.size(); ++i) {
+    if (i > 0) text += " |";
+    for (Vec2 p : stroke.lines[i]) {
+      char pt[40];
+      std::snprintf(pt, sizeof pt, " %.2f %.2f", static_cast<double>(p.x), static_cast<double>(p.y));
+      text += pt;
+    }
+  }
+  return text;
+}
+
 // A fresh game of `level` played with `stroke`.
 PlayResult playStroke(const std::string& text, int level, const std::vector<std::vector<Vec2>>& lines,
                       std::uint64_t seed, float maxSeconds) {
@@ -250,24 +266,9 @@ SolveRow solveLevel(const std::string& databaseText, int level, const SolveDef& 
     const float used = 1 - r.ink;
     if (row.par < 0 || used < row.par) row.par = used;
     if (r.stars < 3) ++row.underThree;
-    if (r.maxGlassTilt > kTippedDegrees) {
-      // The first few are listed, so a designer can replay them (`play-level --stroke FILE`).
-      if (++row.tipped <= 3) {
-        char head[64];
-        std::snprintf(head, sizeof head, "%s %.0f deg:", strokes[i].family.c_str(), static_cast<double>(r.maxGlassTilt));
-        std::string text = head;
-        for (const auto& line : strokes[i].lines) {
-          for (Vec2 p : line) {
-            char pt[40];
-            std::snprintf(pt, sizeof pt, " %.2f %.2f", static_cast<double>(p.x), static_cast<double>(p.y));
-            text += pt;
-          }
-          text += " |";
-        }
-        text.pop_back();
-        row.tippedStrokes += (row.tippedStrokes.empty() ? "" : "; ") + text;
-      }
-    }
+    // The first few tipped wins are listed, so a designer can replay them (`play-level --stroke FILE`).
+    if (r.maxGlassTilt > kTippedDegrees && ++row.tipped <= 3)
+      row.tippedStrokes += (row.tippedStrokes.empty() ? "" : "; ") + describeStroke(strokes[i], r.maxGlassTilt);
   }
   for (const auto& [family, counts] : byFamily)
     row.families += (row.families.empty() ? "" : " ") + family + " " + std::to_string(counts.second) + "/" +
