@@ -83,6 +83,19 @@ TEST_F(Cli, UsageErrorsGiveStatusTwoAndTheUsageLine) {
   }
 }
 
+TEST_F(Cli, ALevelRangeOutsideTheDatabaseIsAUsageError) {
+  // The range is checked once the database is read, against its number of levels.
+  for (const char* command : {"verify-levels", "solve-levels"})
+    for (const char* range : {"5-2", "0", "1-x", "7-1000", "-3"}) {
+      SCOPED_TRACE(std::string(command) + " --levels " + range);
+      test::BinaryRun r = run({command, "--levels", range});
+      EXPECT_EQ(r.status, 2) << r.out << r.err;
+      EXPECT_NE(r.err.find("--levels must be N or A-B within 1-"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(std::string("usage: brimlet ") + command), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST_F(Cli, TheGameAndItsFlagsStillRunWithNoCommand) {
   // No display here (or --headless): level 1 is played by its hint and its last frame saved.
   test::BinaryRun r = run({"--headless", "--screenshot", "end.png"});

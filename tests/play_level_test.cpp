@@ -292,6 +292,12 @@ TEST_F(PlayLevelCommand, PrintsOneJsonLineAndTheSameLineForTheSameSeed) {
   EXPECT_EQ(out_, first) << "the hint is the default stroke; the same seed gives the same line";
 }
 
+// The "ink" member of a play's JSON line.
+float inkOf(const std::string& line) {
+  const std::size_t at = line.find("\"ink\":");
+  return at == std::string::npos ? -1.0f : std::stof(line.substr(at + 6));
+}
+
 TEST_F(PlayLevelCommand, StrokeFileScreenshotAndOutcomes) {
   std::string db = file("db.json", database(rampLevel(1)));
   std::string stroke = file("stroke.txt", "# the ramp\n-2.1 1.05\n\n0.6 0.33\n");
@@ -301,6 +307,13 @@ TEST_F(PlayLevelCommand, StrokeFileScreenshotAndOutcomes) {
   auto bytes = files::readText(png);
   ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(bytes->substr(1, 3), "PNG");
+
+  // Two strokes in one file: the ramp, the finger lifts, then a short line low in the corner. The
+  // level is still won, and the second line's ink is charged too.
+  const float rampInk = inkOf(out_);
+  std::string two = file("two.txt", "-2.1 1.05\n0.6 0.33\n|\n-2.6 -4.6\n-2.2 -4.6\n");
+  ASSERT_EQ(run({"1", "--stroke", two, "--db", db}), 0) << out_;
+  EXPECT_NEAR(rampInk - inkOf(out_), 0.4f / 25, 0.004f) << out_;
 
   // A stroke that holds no water: the level restarts, and the status says so.
   std::string miss = file("miss.txt", "-2.6 -4.6\n-2.2 -4.6\n");
@@ -346,6 +359,20 @@ TEST_F(PlayLevelCommand, BadArgumentsAndInputsAreRefused) {
   ASSERT_TRUE(ok.has_value());
   ASSERT_EQ(ok->size(), 2u);
   EXPECT_EQ((*ok)[1], (Vec2{-0.25f, 0.3f}));
+
+  // A line holding only "|" lifts the finger: the points after it are a second stroke. Bars at
+  // the ends or doubled make no empty strokes; a single-stroke reader refuses two.
+  auto two = parseStrokes("| \n0 0\n1 1\n|\n|\n2 2\n3 2\n|\n");
+  ASSERT_TRUE(two.has_value());
+  ASSERT_EQ(two->size(), 2u);
+  EXPECT_EQ((*two)[0].size(), 2u);
+  EXPECT_EQ((*two)[1], (std::vector<Vec2>{{2, 2}, {3, 2}}));
+  EXPECT_FALSE(parseStroke("0 0\n1 1\n|\n2 2\n").has_value());
+  EXPECT_FALSE(parseStrokes("0 0\n|x\n").has_value()) << "a bar with more on its line is no separator";
+  auto none = parseStrokes("");
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(none->size(), 1u);
+  EXPECT_TRUE(none->front().empty());
 }
 
 }  // namespace

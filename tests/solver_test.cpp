@@ -35,9 +35,9 @@ TEST(Solver, StrokeFamiliesAreRepeatableAndStayInTheView) {
       }
     }
     if (a[i].lines[0][0].x != c[i].lines[0][0].x) differs = true;
-    EXPECT_EQ(a[i].lines.size(), a[i].family == "two" ? 2u : 1u);
+    EXPECT_EQ(a[i].lines.size(), a[i].family == "two" || a[i].family == "detour" ? 2u : 1u);
   }
-  EXPECT_EQ(families, (std::set<std::string>{"straight", "v", "l", "two", "carry", "hint"}));
+  EXPECT_EQ(families, (std::set<std::string>{"straight", "v", "l", "two", "carry", "detour", "hint"}));
   EXPECT_TRUE(differs) << "another seed gives other strokes";
   EXPECT_TRUE(solverStrokes(text, 999, 5, 10).empty()) << "no such level";
 }
@@ -68,6 +68,39 @@ TEST(Solver, ALongRampRunsFromUnderTheTapToAboveTheGlass) {
     EXPECT_LT(low.y, -0.9f);
   }
   EXPECT_GT(carries, 30) << "about three strokes in twenty are ramps";
+}
+
+TEST(Solver, ADetourTakesTheWaterRoundByTwoRampsToAboveTheMouth) {
+  // Tap pouring down at (-1, 2.6), glass below it at (-1.5, -3.6): the first ramp runs down from
+  // under the stream to a turn anywhere across the view; the second starts just below and past the
+  // turn and runs down to above the mouth, reached from the turn's side.
+  AllLevelData db;
+  LevelData l;
+  l.tap = {{-1, 2.6f}, static_cast<int>(DirectionOfTap::Down)};
+  l.glassPos = {-1.5f, -3.6f};
+  l.levelHint = {{-1.2f, 1.5f}, {-1.3f, -1}};
+  db.levelInfo.push_back(l);
+  int detours = 0, farSide = 0;
+  for (const SolverStroke& s : solverStrokes(writeLevelDatabase(db), 1, 3, 600)) {
+    if (s.family != "detour") continue;
+    ++detours;
+    ASSERT_EQ(s.lines.size(), 2u);
+    const auto& first = s.lines[0];
+    const auto& second = s.lines[1];
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_LT(first[0].y, 2.6f);
+    EXPECT_LT(first[1].y, first[0].y) << "the first ramp runs downhill";
+    EXPECT_LT(second[0].y, first[1].y) << "the second ramp starts under the turn";
+    EXPECT_LE(std::fabs(first[1].x), 2.8125f);
+    const float arrive = l.glassPos.x >= second[0].x ? 1.0f : -1.0f;
+    EXPECT_LE(arrive * (second[1].x - l.glassPos.x), 0.0f) << "the mouth is reached from the turn's side";
+    EXPECT_LE(std::fabs(second[1].x - l.glassPos.x), 0.9f + 1e-4f);
+    EXPECT_GT(second[1].y, -2.16f);
+    if (first[1].x > 1) ++farSide;
+  }
+  EXPECT_GT(detours, 30) << "about a tenth of the strokes are detours";
+  EXPECT_GT(farSide, 5) << "some turns lie on the far side of the level";
 }
 
 TEST(Solver, SameSeedSameReportInChildrenAndHere) {

@@ -80,6 +80,18 @@ bool parseWhole(const std::string& text, long long& out, long long min, long lon
   return true;
 }
 
+bool parseLevelRange(const std::string& text, int count, int& first, int& last) {
+  long long a = 0, b = 0;
+  const std::size_t dash = text.find('-');
+  const bool ok = dash == std::string::npos
+                      ? parseWhole(text, a, 1, count) && (b = a) > 0
+                      : parseWhole(text.substr(0, dash), a, 1, count) && parseWhole(text.substr(dash + 1), b, a, count);
+  if (!ok) return false;
+  first = static_cast<int>(a);
+  last = static_cast<int>(b);
+  return true;
+}
+
 void setUsage(CLI::App& app, const std::string& usage) { app.formatter(std::make_shared<UsageFormatter>(usage)); }
 
 CLI::Option* addInt(CLI::App& app, const std::string& name, long long& out, long long min, long long max,

@@ -61,4 +61,7 @@ CLI::Option* addFloat(CLI::App& app, const std::string& name, float& out, float 
 bool parseWhole(const std::string& text, long long& out, long long min = std::numeric_limits<long long>::min(),
                 long long max = std::numeric_limits<long long>::max());
 
+/// Parses a level range "N" or "A-B" within 1..count into [first, last]; false when it is not one.
+bool parseLevelRange(const std::string& text, int count, int& first, int& last);
+
 }  // namespace brim::cli

@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: brimlet play-level N [--stroke hint|FILE] [--db FILE] [--seed S] [--seconds S] [--screenshot FILE]\n"
     "  Plays level N headless: draws the stroke (the level's hint line by default, or the world\n"
-    "  points of FILE, one \"x y\" pair a line) at a finger's pace, lifts, runs until the outcome\n"
+    "  points of FILE, one \"x y\" pair a line, a line holding only \"|\" between two strokes) at a\n"
+    "  finger's pace, lifts after each stroke, runs until the outcome\n"
     "  and prints one JSON line. Exit status 0 when the level is won. --seconds stops the play\n"
     "  earlier (outcome \"timeout\"), so --screenshot shows the water in flight.\n";
 
@@ -100,8 +101,8 @@ const std::filesystem::path& LevelSession::dataFolder() const {
 // ---------------------------------------------------------------------------------------------
 // Stroke files
 
-std::optional<std::vector<Vec2>> parseStroke(const std::string& text, std::string* error) {
-  std::vector<Vec2> points;
+std::optional<std::vector<std::vector<Vec2>>> parseStrokes(const std::string& text, std::string* error) {
+  std::vector<std::vector<Vec2>> lines(1);
   std::istringstream in(text);
   std::string line;
   int number = 0;
@@ -109,6 +110,11 @@ std::optional<std::vector<Vec2>> parseStroke(const std::string& text, std::strin
     ++number;
     std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
+    if (line[first] == '|' && line.find_first_not_of(" \t\r", first + 1) == std::string::npos) {
+      // The finger lifts here; the next points are a line of their own.
+      if (!lines.back().empty()) lines.emplace_back();
+      continue;
+    }
     std::istringstream fields(line);
     double x = 0, y = 0;
     std::string rest;
@@ -118,9 +124,20 @@ std::optional<std::vector<Vec2>> parseStroke(const std::string& text, std::strin
       if (error) *error = "line " + std::to_string(number) + " is not an \"x y\" pair of numbers in float range";
       return std::nullopt;
     }
-    points.push_back({static_cast<float>(x), static_cast<float>(y)});
+    lines.back().push_back({static_cast<float>(x), static_cast<float>(y)});
   }
-  return points;
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+std::optional<std::vector<Vec2>> parseStroke(const std::string& text, std::string* error) {
+  auto lines = parseStrokes(text, error);
+  if (!lines) return std::nullopt;
+  if (lines->size() > 1) {
+    if (error) *error = "holds " + std::to_string(lines->size()) + " lines where one is expected";
+    return std::nullopt;
+  }
+  return std::move(lines->front());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -154,7 +171,7 @@ int playLevel(PlayLevelOptions& o) {
     }
     def.database = std::move(*text);
   }
-  std::optional<std::vector<Vec2>> points;
+  std::optional<std::vector<std::vector<Vec2>>> lines;
   if (stroke != "hint") {
     files::ReadError readError;
     auto text = files::readText(stroke, std::size_t{1} << 20, &readError);
@@ -163,8 +180,8 @@ int playLevel(PlayLevelOptions& o) {
       return 2;
     }
     std::string why;
-    points = parseStroke(*text, &why);
-    if (!points) {
+    lines = parseStrokes(*text, &why);
+    if (!lines) {
       std::cerr << "play-level: " << stroke << ": " << why << "\n";
       return 2;
     }
@@ -190,7 +207,14 @@ int playLevel(PlayLevelOptions& o) {
           drawn = true;
         };
       StrokePlayer player(session.runner(), playDef);
-      result = player.play(points ? *points : session.hint());
+      if (lines) {
+        // Each line is drawn and lifted in turn; the first lift starts the level.
+        for (const auto& line : *lines)
+          if (!player.draw(line)) break;
+        result = player.runToOutcome();
+      } else {
+        result = player.play(session.hint());
+      }
       if (!screenshot.empty()) {
         if (!drawn) renderer().renderNow();
         shotSaved = renderer().saveScreenshot(screenshot);

@@ -74,7 +74,12 @@ class LevelSession {
 };
 
 /// Reads a stroke file: one "x y" pair of world coordinates a line; blank lines and lines starting
-/// with "#" are skipped. Empty (with `error` filled) when a line is not a pair of finite numbers.
+/// with "#" are skipped, and a line holding only "|" ends one stroke and starts the next (the
+/// finger lifts between them). Empty (with `error` filled) when a line is not a pair of finite
+/// numbers.
+std::optional<std::vector<std::vector<Vec2>>> parseStrokes(const std::string& text, std::string* error = nullptr);
+
+/// The same for a file that must hold a single stroke.
 std::optional<std::vector<Vec2>> parseStroke(const std::string& text, std::string* error = nullptr);
 
 /// The `brimlet play-level` sub-command.

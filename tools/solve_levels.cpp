@@ -115,10 +115,13 @@ SolverStroke twoStroke(const Region& region, device::Random& rng) {
 // The glass's rim above its position, and the half width of its mouth, in world units.
 constexpr float kGlassRim = 1.44f, kGlassMouth = 0.5f;
 
-SolverStroke carryStroke(const LevelData& level, device::Random& rng) {
-  // What a player draws first: one long ramp from under the tap's stream down to above the glass,
-  // straight or bent once, sometimes with a short upturned lip at the low end to stop the water
-  // running past the mouth.
+// Where a ramp that carries the water from the tap to the glass begins and ends.
+struct CarryEnds {
+  Vec2 high, low;
+  float toGlass;  // +1 when the glass stands right of the tap
+};
+
+CarryEnds carryEnds(const LevelData& level, device::Random& rng) {
   const Vec2 tap{level.tap.pos.x, level.tap.pos.y}, glass{level.glassPos.x, level.glassPos.y};
   const float toGlass = glass.x >= tap.x ? 1.0f : -1.0f;
   const float pour = level.tap.dir == static_cast<int>(DirectionOfTap::Right)  ? 0.6f
@@ -127,6 +130,14 @@ SolverStroke carryStroke(const LevelData& level, device::Random& rng) {
   // The high end starts a little behind the stream, so the water lands on the ramp.
   const Vec2 high{tap.x + pour - toGlass * rng.range(0.1f, 0.7f), tap.y - rng.range(0.5f, 1.3f)};
   const Vec2 low{glass.x - toGlass * rng.range(0.0f, kGlassMouth + 0.4f), glass.y + kGlassRim + rng.range(0.3f, 1.2f)};
+  return {high, low, toGlass};
+}
+
+SolverStroke carryStroke(const LevelData& level, device::Random& rng) {
+  // What a player draws first: one long ramp from under the tap's stream down to above the glass,
+  // straight or bent once, sometimes with a short upturned lip at the low end to stop the water
+  // running past the mouth.
+  const auto [high, low, toGlass] = carryEnds(level, rng);
   std::vector<Vec2> line{high};
   if (rng.rangeInt(0, 2) == 1) {
     // One bend: the middle pushed off the straight way, up or down.
@@ -137,6 +148,22 @@ SolverStroke carryStroke(const LevelData& level, device::Random& rng) {
   line.push_back(low);
   if (rng.rangeInt(0, 4) == 0) line.push_back(low + Vec2{toGlass * 0.25f, 0.35f});
   return {"carry", {line}};
+}
+
+SolverStroke detourStroke(const LevelData& level, device::Random& rng) {
+  // Two ramps that take the water the long way round: the first from under the stream down to a
+  // turning point anywhere across the level, the second from where the water falls off the first
+  // down to above the glass, reaching its mouth from the turn's side. Where something stands
+  // between the tap and the glass, this is what a player draws.
+  const CarryEnds ends = carryEnds(level, rng);
+  const Vec2 high = ends.high, glass{level.glassPos.x, level.glassPos.y};
+  const float turnY = rng.range(std::min(high.y, ends.low.y) - 0.2f, std::max(high.y, ends.low.y));
+  const Vec2 turn{rng.range(-kViewHalfWidth + 0.3f, kViewHalfWidth - 0.3f), std::min(turnY, high.y - 0.4f)};
+  const float along = turn.x >= high.x ? 1.0f : -1.0f;
+  const Vec2 second{turn.x + along * rng.range(0.1f, 0.4f), turn.y - rng.range(0.3f, 0.7f)};
+  const float arrive = glass.x >= second.x ? 1.0f : -1.0f;
+  const Vec2 low{glass.x - arrive * std::fabs(glass.x - ends.low.x), ends.low.y};
+  return {"detour", {{high, turn}, {second, low}}};
 }
 
 SolverStroke jitteredHint(const std::vector<Vec2>& hint, device::Random& rng) {
@@ -192,11 +219,13 @@ std::vector<SolverStroke> solverStrokes(const std::string& databaseText, int lev
   device::Random rng(seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(level));
   out.reserve(count);
   while (out.size() < count) {
-    // Two fifths straight segments, three twentieths long ramps from the tap to the glass,
-    // three twentieths moved hints, the rest shapes and pairs.
+    // Three tenths straight segments, three twentieths long ramps from the tap to the glass,
+    // three twentieths moved hints, a tenth two ramps the long way round, the rest shapes and pairs.
     const int pick = rng.rangeInt(0, 20);
-    if (pick < 8)
+    if (pick < 6)
       out.push_back(straightStroke(region, rng));
+    else if (pick < 8)
+      out.push_back(detourStroke(*record, rng));
     else if (pick < 10)
       out.push_back(vStroke(region, rng));
     else if (pick < 12)
@@ -429,19 +458,9 @@ int solve(SolveOptions& o) {
   }
   const int count = static_cast<int>(db->levelInfo.size());
   int first = 1, last = count;
-  if (!o.levels.empty()) {
-    long long a = 0, b = 0;
-    const std::size_t dash = o.levels.find('-');
-    const bool ok = dash == std::string::npos
-                        ? cli::parseWhole(o.levels, a, 1, count) && (b = a) > 0
-                        : cli::parseWhole(o.levels.substr(0, dash), a, 1, count) &&
-                              cli::parseWhole(o.levels.substr(dash + 1), b, a, count);
-    if (!ok) {
-      std::fprintf(stderr, "solve-levels: --levels must be N or A-B within 1-%d\n%s", count, kSolveUsage);
-      return cli::kUsageError;
-    }
-    first = static_cast<int>(a);
-    last = static_cast<int>(b);
+  if (!o.levels.empty() && !cli::parseLevelRange(o.levels, count, first, last)) {
+    std::fprintf(stderr, "solve-levels: --levels must be N or A-B within 1-%d\n%s", count, kSolveUsage);
+    return cli::kUsageError;
   }
   std::vector<int> levels;
   for (int l = first; l <= last; ++l) levels.push_back(l);

@@ -276,7 +276,8 @@ std::vector<VerifyRow> verifyLevels(const std::string& databaseText, const Verif
 
 namespace {
 
-constexpr const char* kUsage = "usage: brimlet verify-levels [FILE] [--jobs N] [--seed S] [--level-seconds S] [--basic]\n";
+constexpr const char* kUsage =
+    "usage: brimlet verify-levels [FILE] [--levels A-B] [--jobs N] [--seed S] [--level-seconds S] [--basic]\n";
 
 void drawProgress(int done, int total) {
   constexpr int kWidth = 30;
@@ -294,10 +295,11 @@ namespace {
 struct VerifyOptions {
   VerifyDef def;
   std::string file;
+  std::string levels;  // "N" or "A-B"; empty: all
   int seed = -1;  // none given: VerifyDef's own
 };
 
-int verify(const VerifyDef& def, const std::string& file) {
+int verify(const VerifyDef& def, const std::string& file, const std::string& range) {
   files::ReadError readError;
   std::optional<std::string> text = file.empty() ? files::loadTextResource(kLevelDatabaseResource)
                                                  : files::readText(file, kMaxDatabaseBytes, &readError);
@@ -313,15 +315,21 @@ int verify(const VerifyDef& def, const std::string& file) {
     std::fprintf(stderr, "verify-levels: %s is not a playable level database: %s\n", source.c_str(), why.c_str());
     return 2;
   }
+  const int count = static_cast<int>(db->levelInfo.size());
+  int first = 1, last = count;
+  if (!range.empty() && !cli::parseLevelRange(range, count, first, last)) {
+    std::fprintf(stderr, "verify-levels: --levels must be N or A-B within 1-%d\n%s", count, kUsage);
+    return cli::kUsageError;
+  }
   std::vector<int> levels;
-  for (int n = 1; n <= static_cast<int>(db->levelInfo.size()); ++n) levels.push_back(n);
+  for (int n = first; n <= last; ++n) levels.push_back(n);
 
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const int total = static_cast<int>(levels.size());
   int finished = 0;
   // Rows are printed in level order as soon as every earlier level is in.
   std::map<int, VerifyRow> pending;
-  int nextToPrint = 1;
+  int nextToPrint = first;
   std::printf("level  hint       caught   ink    stars  far        verdict\n");
   std::fflush(stdout);
   if (terminal) drawProgress(0, total);
@@ -350,10 +358,14 @@ int verify(const VerifyDef& def, const std::string& file) {
 }  // namespace
 
 cli::Command verifyLevelsCommand() {
-  return {"verify-levels", "[FILE] [--jobs N] [--seed S] [--level-seconds S] [--basic]: play every level by its hint and by a far stroke", kUsage,
+  return {"verify-levels",
+          "[FILE] [--levels A-B] [--jobs N] [--seed S] [--level-seconds S] [--basic]: play every level by its hint "
+          "and by a far stroke",
+          kUsage,
           [](CLI::App& app) -> cli::Action {
             auto o = std::make_shared<VerifyOptions>();
             app.add_option("file", o->file, "a level database file (default: the built-in one)")->type_name("FILE");
+            app.add_option("--levels", o->levels, "the levels to verify, N or A-B (default: all)");
             cli::addInt(app, "--jobs", o->def.jobs, 1, 1000000, "levels played at once, each in its own process");
             cli::addInt(app, "--seed", o->seed, 0, 1000000, "the random seed of every play");
             app.add_flag("--basic{false}", o->def.strict,
@@ -363,7 +375,7 @@ cli::Command verifyLevelsCommand() {
                           "real seconds a level may take before it fails (default 120)");
             return [o] {
               if (o->seed >= 0) o->def.seed = static_cast<std::uint64_t>(o->seed);
-              return verify(o->def, o->file);
+              return verify(o->def, o->file, o->levels);
             };
           }};
 }
