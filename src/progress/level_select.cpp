@@ -168,9 +168,10 @@ void LevelCounter::sizeContainer(int maxLevel) {
 std::string blockCaption(int block, int maxLevel) {
   const LevelBlock b = levelBlock(block);
   const int last = maxLevel >= b.firstLevel ? std::min(b.lastLevel, maxLevel) : b.lastLevel;
-  std::string range = std::to_string(b.firstLevel);
-  if (last != b.firstLevel) range += "-" + std::to_string(last);
-  return b.name + " \u00b7 Levels " + range;
+  // Appended in place: GCC 12 at -O3 warns falsely (-Wrestrict) about "-" + std::to_string(...).
+  std::string caption = b.name + " \u00b7 Levels " + std::to_string(b.firstLevel);
+  if (last != b.firstLevel) caption.append("-").append(std::to_string(last));
+  return caption;
 }
 
 void LevelBlockTitle::update() {
