@@ -91,7 +91,10 @@ TEST(Solver, ADetourTakesTheWaterRoundByTwoRampsToAboveTheMouth) {
     ASSERT_EQ(second.size(), 2u);
     EXPECT_LT(first[0].y, 2.6f);
     EXPECT_LT(first[1].y, first[0].y) << "the first ramp runs downhill";
+    const float along = first[1].x >= l.tap.pos.x ? 1.0f : -1.0f;
+    EXPECT_LE(along * (first[0].x - l.tap.pos.x), -0.1f + 1e-4f) << "it starts behind the stream";
     EXPECT_LT(second[0].y, first[1].y) << "the second ramp starts under the turn";
+    EXPECT_GT(second[0].y, second[1].y) << "and runs downhill to the glass";
     EXPECT_LE(std::fabs(first[1].x), 2.8125f);
     const float arrive = l.glassPos.x >= second[0].x ? 1.0f : -1.0f;
     EXPECT_LE(arrive * (second[1].x - l.glassPos.x), 0.0f) << "the mouth is reached from the turn's side";

@@ -119,6 +119,7 @@ constexpr float kGlassRim = 1.44f, kGlassMouth = 0.5f;
 struct CarryEnds {
   Vec2 high, low;
   float toGlass;  // +1 when the glass stands right of the tap
+  float streamX;  // where the tap's stream comes down
 };
 
 CarryEnds carryEnds(const LevelData& level, device::Random& rng) {
@@ -130,14 +131,16 @@ CarryEnds carryEnds(const LevelData& level, device::Random& rng) {
   // The high end starts a little behind the stream, so the water lands on the ramp.
   const Vec2 high{tap.x + pour - toGlass * rng.range(0.1f, 0.7f), tap.y - rng.range(0.5f, 1.3f)};
   const Vec2 low{glass.x - toGlass * rng.range(0.0f, kGlassMouth + 0.4f), glass.y + kGlassRim + rng.range(0.3f, 1.2f)};
-  return {high, low, toGlass};
+  return {high, low, toGlass, tap.x + pour};
 }
 
 SolverStroke carryStroke(const LevelData& level, device::Random& rng) {
   // What a player draws first: one long ramp from under the tap's stream down to above the glass,
   // straight or bent once, sometimes with a short upturned lip at the low end to stop the water
   // running past the mouth.
-  const auto [high, low, toGlass] = carryEnds(level, rng);
+  const CarryEnds ends = carryEnds(level, rng);
+  const Vec2 high = ends.high, low = ends.low;
+  const float toGlass = ends.toGlass;
   std::vector<Vec2> line{high};
   if (rng.rangeInt(0, 2) == 1) {
     // One bend: the middle pushed off the straight way, up or down.
@@ -156,10 +159,17 @@ SolverStroke detourStroke(const LevelData& level, device::Random& rng) {
   // down to above the glass, reaching its mouth from the turn's side. Where something stands
   // between the tap and the glass, this is what a player draws.
   const CarryEnds ends = carryEnds(level, rng);
-  const Vec2 high = ends.high, glass{level.glassPos.x, level.glassPos.y};
-  const float turnY = rng.range(std::min(high.y, ends.low.y) - 0.2f, std::max(high.y, ends.low.y));
-  const Vec2 turn{rng.range(-kViewHalfWidth + 0.3f, kViewHalfWidth - 0.3f), std::min(turnY, high.y - 0.4f)};
-  const float along = turn.x >= high.x ? 1.0f : -1.0f;
+  const Vec2 glass{level.glassPos.x, level.glassPos.y};
+  const float streamX = ends.streamX;
+  // The turn lies between the stream's height and the glass's, so both ramps run downhill.
+  const float top = ends.high.y - 0.4f, bottom = ends.low.y + 0.8f, height = rng.range(0, 1);
+  const float turnY = top > bottom ? bottom + height * (top - bottom) : (top + bottom) / 2;
+  const Vec2 turn{rng.range(-kViewHalfWidth + 0.3f, kViewHalfWidth - 0.3f), turnY};
+  // The first ramp starts a little behind the stream on the side away from the turn, as the carry
+  // does towards the glass, so the water lands on it whichever way it runs.
+  const float along = turn.x >= streamX ? 1.0f : -1.0f;
+  const float behind = std::fabs(streamX - ends.high.x);
+  const Vec2 high{streamX - along * behind, ends.high.y};
   const Vec2 second{turn.x + along * rng.range(0.1f, 0.4f), turn.y - rng.range(0.3f, 0.7f)};
   const float arrive = glass.x >= second.x ? 1.0f : -1.0f;
   const Vec2 low{glass.x - arrive * std::fabs(glass.x - ends.low.x), ends.low.y};
