@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -21,7 +22,9 @@
 #include "platform/device.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "run_binary.h"
 #include "stall_server.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -218,6 +221,36 @@ TEST_F(HttpTest, RefusedConnectionFailsWithCurlsErrorText) {
   EXPECT_NE(r.error().find("connect"), std::string::npos) << r.error();
   EXPECT_NE(r.error().find(port), std::string::npos) << r.error();
   EXPECT_EQ(r.text(), "");
+}
+
+// Whether libcurl is mapped into this process.
+bool curlLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libcurl") != std::string::npos) return true;
+  return false;
+}
+
+// A program that makes no request (a headless play, the verifier) never loads libcurl and its many
+// libraries; the first request loads it and works.
+TEST_F(HttpTest, LibcurlIsLoadedAtTheFirstRequestOnly) {
+  brim::test::TempFolder folder("brim-http");
+  brim::test::BinaryRun run = brim::test::runBinary({"--help"}, folder.path(), {"LD_DEBUG=files"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("libSDL2"), std::string::npos) << "the loader's trace is missing";
+  EXPECT_EQ(run.err.find("libcurl"), std::string::npos) << "the game loads libcurl at start";
+
+  if (curlLoaded()) GTEST_SKIP() << "an earlier test in this process already made a request";
+  HttpClient::shared().poll();  // the game loop polls every frame, requests or not
+  HttpRequest refused = brim::httpGet("ftp://127.0.0.1/x");
+  EXPECT_TRUE(refused.failed());
+  EXPECT_FALSE(curlLoaded());
+  HttpRequest r = brim::httpGet(url("/text"));
+  EXPECT_TRUE(curlLoaded());
+  ASSERT_TRUE(finish(r));
+  EXPECT_FALSE(r.failed()) << r.error();
+  EXPECT_EQ(r.text(), "hello, world\n");
 }
 
 TEST_F(HttpTest, OnlyHttpAndHttpsAreRequested) {
