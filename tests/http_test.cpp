@@ -22,9 +22,7 @@
 #include "platform/device.h"
 #include "platform/http.h"
 #include "platform/log.h"
-#include "run_binary.h"
 #include "stall_server.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -232,15 +230,9 @@ bool curlLoaded() {
   return false;
 }
 
-// A program that makes no request (a headless play, the verifier) never loads libcurl and its many
-// libraries; the first request loads it and works.
+// libcurl is loaded by the first request, which then works (Cli checks that a headless play never
+// loads it).
 TEST_F(HttpTest, LibcurlIsLoadedAtTheFirstRequestOnly) {
-  brim::test::TempFolder folder("brim-http");
-  brim::test::BinaryRun run = brim::test::runBinary({"--help"}, folder.path(), {"LD_DEBUG=files"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("libSDL2"), std::string::npos) << "the loader's trace is missing";
-  EXPECT_EQ(run.err.find("libcurl"), std::string::npos) << "the game loads libcurl at start";
-
   if (curlLoaded()) GTEST_SKIP() << "an earlier test in this process already made a request";
   HttpClient::shared().poll();  // the game loop polls every frame, requests or not
   HttpRequest refused = brim::httpGet("ftp://127.0.0.1/x");

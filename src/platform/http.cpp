@@ -1,14 +1,16 @@
 #include "platform/http.h"
 
+// The functions are called through a table of pointers (below): curl's type-checking macros,
+// which share the functions' names, would stand in the way.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
 
+#include "platform/dynamic_library.h"
 #include "platform/log.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
-#include <type_traits>
 
 #ifndef BRIMLET_VERSION
 #define BRIMLET_VERSION "0"
@@ -39,73 +41,24 @@ using detail::HttpState;
 namespace {
 
 // libcurl and the many libraries it needs (TLS, Kerberos, LDAP, SSH...) are loaded at the first
-// request rather than at program start: most runs (a headless play, the verifier) make none, and
-// loading them costs more start-up time than everything else the program links.
+// request rather than at program start: most runs (a headless play, the verifier) make none.
+#define CURL_FUNCTIONS(X) \
+  X(curl_global_init) X(curl_multi_init) X(curl_multi_setopt) X(curl_multi_remove_handle) \
+  X(curl_easy_cleanup) X(curl_multi_cleanup) X(curl_easy_init) X(curl_easy_setopt) \
+  X(curl_multi_add_handle) X(curl_multi_strerror) X(curl_multi_perform) X(curl_multi_info_read) \
+  X(curl_easy_getinfo) X(curl_easy_strerror) X(curl_easy_escape) X(curl_free)
 struct CurlApi {
-  decltype(&::curl_global_init) global_init = nullptr;
-  decltype(&::curl_multi_init) multi_init = nullptr;
-  decltype(&::curl_multi_setopt) multi_setopt = nullptr;
-  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
-  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
-  decltype(&::curl_easy_init) easy_init = nullptr;
-  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
-  decltype(&::curl_multi_strerror) multi_strerror = nullptr;
-  decltype(&::curl_multi_perform) multi_perform = nullptr;
-  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
-  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
-  decltype(&::curl_easy_escape) easy_escape = nullptr;
-  decltype(&::curl_free) free = nullptr;
+  CURL_FUNCTIONS(BRIM_LIBRARY_FIELD)
 };
 
-CurlApi loadCurl(bool& ok) {
-  CurlApi api;
-  ok = false;
-  void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    const char* why = dlerror();
-    log::error(std::string("HTTP: libcurl could not be loaded: ") + (why ? why : "unknown error"));
-    return api;
-  }
-  auto take = [&](auto& fn, const char* name) {
-    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-    return fn != nullptr;
-  };
-  bool all = true;
-  all = take(api.global_init, "curl_global_init") && all;
-  all = take(api.multi_init, "curl_multi_init") && all;
-  all = take(api.multi_setopt, "curl_multi_setopt") && all;
-  all = take(api.multi_remove_handle, "curl_multi_remove_handle") && all;
-  all = take(api.easy_cleanup, "curl_easy_cleanup") && all;
-  all = take(api.multi_cleanup, "curl_multi_cleanup") && all;
-  all = take(api.easy_init, "curl_easy_init") && all;
-  all = take(api.easy_setopt, "curl_easy_setopt") && all;
-  all = take(api.multi_add_handle, "curl_multi_add_handle") && all;
-  all = take(api.multi_strerror, "curl_multi_strerror") && all;
-  all = take(api.multi_perform, "curl_multi_perform") && all;
-  all = take(api.multi_info_read, "curl_multi_info_read") && all;
-  all = take(api.easy_getinfo, "curl_easy_getinfo") && all;
-  all = take(api.easy_strerror, "curl_easy_strerror") && all;
-  all = take(api.easy_escape, "curl_easy_escape") && all;
-  all = take(api.free, "curl_free") && all;
-  if (!all) {
-    log::error("HTTP: the libcurl found lacks functions the client needs");
-    return api;
-  }
-  ok = true;
+// The library, loaded on the first call; nullptr when it cannot be had.
+const CurlApi* curlLoaded() {
+  static const CurlApi* api = detail::loadLibrary<CurlApi>(
+      "libcurl.so.4", [](detail::Binder& b, CurlApi& t) { CURL_FUNCTIONS(BRIM_LIBRARY_BIND) });
   return api;
 }
 
-// The loaded library (loaded once, on first call), or nullptr when it cannot be had.
-const CurlApi* curlLoaded() {
-  static bool ok = false;
-  static const CurlApi api = loadCurl(ok);
-  return ok ? &api : nullptr;
-}
-
-// Only called once a handle exists, which needs the library.
+// Only called once a handle exists, which needed the library.
 const CurlApi& curl() { return *curlLoaded(); }
 
 constexpr const char* kUserAgent = "Brimlet/" BRIMLET_VERSION;
@@ -168,10 +121,10 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 bool encodeForm(CURL* easy, const std::vector<std::pair<std::string, std::string>>& form,
                 std::string& out) {
   auto escape = [&](const std::string& text) {
-    char* e = curl().easy_escape(easy, text.data(), static_cast<int>(text.size()));
+    char* e = curl().curl_easy_escape(easy, text.data(), static_cast<int>(text.size()));
     if (!e) return false;
     out += e;
-    curl().free(e);
+    curl().curl_free(e);
     return true;
   };
   for (std::size_t i = 0; i < form.size(); ++i) {
@@ -199,8 +152,8 @@ struct HttpClient::Impl {
   // Ends a running transfer: detaches it from curl and drops the client's reference.
   void detach(HttpState& s) {
     if (s.easy) {
-      curl().multi_remove_handle(multi, s.easy);
-      curl().easy_cleanup(s.easy);
+      curl().curl_multi_remove_handle(multi, s.easy);
+      curl().curl_easy_cleanup(s.easy);
       s.easy = nullptr;
     }
     auto it = std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == &s; });
@@ -248,11 +201,11 @@ bool HttpClient::Impl::ready() {
   if (multi || startFailed) return multi != nullptr;
   startFailed = true;
   if (!curlLoaded()) return false;
-  static const CURLcode init = curl().global_init(CURL_GLOBAL_DEFAULT);
-  if (init == CURLE_OK) multi = curl().multi_init();
+  static const CURLcode init = curl().curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (init == CURLE_OK) multi = curl().curl_multi_init();
   // Requests beyond this many to one host wait for a connection to come free and reuse it,
   // rather than opening a connection each.
-  if (multi) curl().multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+  if (multi) curl().curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
   startFailed = multi == nullptr;
   return multi != nullptr;
 }
@@ -260,14 +213,14 @@ bool HttpClient::Impl::ready() {
 HttpClient::~HttpClient() {
   for (auto& s : impl_->active) {
     if (s->easy) {
-      curl().multi_remove_handle(impl_->multi, s->easy);
-      curl().easy_cleanup(s->easy);
+      curl().curl_multi_remove_handle(impl_->multi, s->easy);
+      curl().curl_easy_cleanup(s->easy);
       s->easy = nullptr;
     }
     fail(*s, "Request aborted");
   }
   impl_->active.clear();
-  if (impl_->multi) curl().multi_cleanup(impl_->multi);
+  if (impl_->multi) curl().curl_multi_cleanup(impl_->multi);
 }
 
 HttpRequest HttpClient::start(std::string url,
@@ -281,53 +234,53 @@ HttpRequest HttpClient::start(std::string url,
     fail(s, "Unsupported URL scheme (only http:// and https:// are allowed)");
     return HttpRequest(state);
   }
-  if (!impl_->ready() || !(s.easy = curl().easy_init())) {
+  if (!impl_->ready() || !(s.easy = curl().curl_easy_init())) {
     fail(s, "The HTTP client could not be started");
     return HttpRequest(state);
   }
   CURL* e = s.easy;
   auto abandon = [&](std::string error) {
-    curl().easy_cleanup(e);
+    curl().curl_easy_cleanup(e);
     s.easy = nullptr;
     fail(s, std::move(error));
     return HttpRequest(state);
   };
-  if (curl().easy_setopt(e, CURLOPT_URL, s.url.c_str()) != CURLE_OK) return abandon("Malformed URL");
-  if (curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
-      curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+  if (curl().curl_easy_setopt(e, CURLOPT_URL, s.url.c_str()) != CURLE_OK) return abandon("Malformed URL");
+  if (curl().curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+      curl().curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
     return abandon("The HTTP client could not restrict the protocols");
   }
-  curl().easy_setopt(e, CURLOPT_PRIVATE, &s);
-  curl().easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
-  curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-  curl().easy_setopt(e, CURLOPT_WRITEDATA, &s);
-  curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-  curl().easy_setopt(e, CURLOPT_HEADERDATA, &s);
-  curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl().easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  curl().curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
+  curl().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
+  curl().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+  curl().curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
+  curl().curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+  curl().curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
+  curl().curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl().curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
   const HttpLimits& limits = impl_->limits;
-  curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT, std::max(1L, limits.connectSeconds));
+  curl().curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, std::max(1L, limits.connectSeconds));
   // Ends a transfer that moves slower than the limit for that long, also one whose server
   // accepted the connection and never answers.
-  curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, limits.stallBytesPerSecond));
-  curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.stallSeconds));
-  curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, limits.stallBytesPerSecond));
+  curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.stallSeconds));
+  curl().curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // A fresh connection for every request: a kept-alive connection that the server is closing, or
   // whose worker it holds, left a request hanging until the stall limit. The game makes few
   // requests, so the handshake costs nothing a player notices.
-  curl().easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
-  curl().easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
+  curl().curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+  curl().curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
   if (form) {
     std::string body;
     if (!encodeForm(e, *form, body)) return abandon("The form could not be encoded");
     // Copied by curl; the Content-Type defaults to application/x-www-form-urlencoded.
-    curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    if (curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.c_str()) != CURLE_OK) {
+    curl().curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    if (curl().curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.c_str()) != CURLE_OK) {
       return abandon("The form could not be encoded");
     }
   }
-  if (CURLMcode rc = curl().multi_add_handle(impl_->multi, e); rc != CURLM_OK) {
-    return abandon(curl().multi_strerror(rc));
+  if (CURLMcode rc = curl().curl_multi_add_handle(impl_->multi, e); rc != CURLM_OK) {
+    return abandon(curl().curl_multi_strerror(rc));
   }
   impl_->active.push_back(state);
   return HttpRequest(state);
@@ -336,19 +289,19 @@ HttpRequest HttpClient::start(std::string url,
 void HttpClient::poll() {
   if (!impl_->multi || impl_->active.empty()) return;
   int running = 0;
-  curl().multi_perform(impl_->multi, &running);
+  curl().curl_multi_perform(impl_->multi, &running);
   int queued = 0;
-  while (CURLMsg* msg = curl().multi_info_read(impl_->multi, &queued)) {
+  while (CURLMsg* msg = curl().curl_multi_info_read(impl_->multi, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
     CURL* e = msg->easy_handle;
     CURLcode result = msg->data.result;
     HttpState* s = nullptr;
-    curl().easy_getinfo(e, CURLINFO_PRIVATE, &s);
+    curl().curl_easy_getinfo(e, CURLINFO_PRIVATE, &s);
     if (!s) continue;
-    curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &s->status);
+    curl().curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &s->status);
     if (result != CURLE_OK) {
       curl_off_t connected = 0;
-      curl().easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
+      curl().curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
       if (s->tooLarge) {
         fail(*s, "Reply too large");
       } else if (result == CURLE_OPERATION_TIMEDOUT &&
@@ -357,7 +310,7 @@ void HttpClient::poll() {
         log::warn(kHttpStalledLog + loggableUrl(s->url));
         fail(*s, "Transfer stalled: " + std::string(s->errorBuffer[0] ? s->errorBuffer : "too slow for too long"));
       } else {
-        fail(*s, s->errorBuffer[0] ? std::string(s->errorBuffer) : curl().easy_strerror(result));
+        fail(*s, s->errorBuffer[0] ? std::string(s->errorBuffer) : curl().curl_easy_strerror(result));
       }
     } else if (s->status >= 400) {
       fail(*s, !s->statusLine.empty() ? s->statusLine : "HTTP error " + std::to_string(s->status));
