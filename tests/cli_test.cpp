@@ -20,6 +20,17 @@ class Cli : public testing::Test {
   test::TempFolder temp_{"brim-cli"};
 };
 
+// A headless play needs no sound, fonts, image files or HTTP: their libraries (and the dozens they
+// pull in) are loaded only at their first use, so the play's process never maps them.
+TEST_F(Cli, AHeadlessPlayLoadsNoSoundFontImageOrHttpLibrary) {
+  test::BinaryRun play = test::runBinary({"play-level", "1", "--stroke", "hint"}, temp_.path(), {"LD_DEBUG=files"});
+  EXPECT_EQ(play.status, 0) << play.err.substr(0, 2000);
+  EXPECT_NE(play.out.find("\"outcome\":\"won\""), std::string::npos) << play.out;
+  EXPECT_NE(play.err.find("libSDL2-2.0"), std::string::npos) << "the loader's trace is missing";
+  for (const char* lib : {"libcurl", "libSDL2_mixer", "libSDL2_ttf", "libSDL2_image"})
+    EXPECT_EQ(play.err.find(lib), std::string::npos) << lib << " was loaded";
+}
+
 TEST_F(Cli, EveryCommandHasHelpAndTheListNamesThemAll) {
   test::BinaryRun list = run({"help"});
   EXPECT_EQ(list.status, 0) << list.err;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -218,6 +219,30 @@ TEST_F(HttpTest, RefusedConnectionFailsWithCurlsErrorText) {
   EXPECT_NE(r.error().find("connect"), std::string::npos) << r.error();
   EXPECT_NE(r.error().find(port), std::string::npos) << r.error();
   EXPECT_EQ(r.text(), "");
+}
+
+// Whether libcurl is mapped into this process.
+bool curlLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libcurl") != std::string::npos) return true;
+  return false;
+}
+
+// libcurl is loaded by the first request, which then works (Cli checks that a headless play never
+// loads it).
+TEST_F(HttpTest, LibcurlIsLoadedAtTheFirstRequestOnly) {
+  if (curlLoaded()) GTEST_SKIP() << "an earlier test in this process already made a request";
+  HttpClient::shared().poll();  // the game loop polls every frame, requests or not
+  HttpRequest refused = brim::httpGet("ftp://127.0.0.1/x");
+  EXPECT_TRUE(refused.failed());
+  EXPECT_FALSE(curlLoaded());
+  HttpRequest r = brim::httpGet(url("/text"));
+  EXPECT_TRUE(curlLoaded());
+  ASSERT_TRUE(finish(r));
+  EXPECT_FALSE(r.failed()) << r.error();
+  EXPECT_EQ(r.text(), "hello, world\n");
 }
 
 TEST_F(HttpTest, OnlyHttpAndHttpsAreRequested) {

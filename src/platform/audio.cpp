@@ -12,11 +12,30 @@
 #include <future>
 #include <unordered_map>
 
+#include "platform/dynamic_library.h"
 #include "platform/log.h"
 
 namespace brim {
 
 namespace {
+
+// SDL_mixer, loaded when a sound device is opened (never for a muted or headless run).
+#define MIX_FUNCTIONS(X) \
+  X(Mix_AllocateChannels) X(Mix_CloseAudio) X(Mix_FreeChunk) X(Mix_HaltChannel) X(Mix_OpenAudio) \
+  X(Mix_PlayChannel) X(Mix_Playing) X(Mix_QuerySpec) X(Mix_QuickLoad_RAW) X(Mix_Volume)
+struct MixApi {
+  MIX_FUNCTIONS(BRIM_LIBRARY_FIELD)
+};
+
+// The library, loaded on the first call; nullptr when it cannot be had.
+const MixApi* loadMix() {
+  static const MixApi* api = detail::loadLibrary<MixApi>(
+      "libSDL2_mixer-2.0.so.0", [](detail::Binder& b, MixApi& t) { MIX_FUNCTIONS(BRIM_LIBRARY_BIND) });
+  return api;
+}
+
+// Only called while the device is open, which needed the library.
+const MixApi* mix() { return loadMix(); }
 
 std::atomic<std::uint64_t> nextClipId{1};
 std::atomic<std::uint64_t> nextSourceId{1};
@@ -126,7 +145,7 @@ struct Audio::Impl {
   // take, less the waiting ones); -1 when every channel is busy.
   int freeChannel() const {
     for (std::size_t ch = 0; ch < owners.size(); ++ch)
-      if (!Mix_Playing(static_cast<int>(ch)) && !reserved(static_cast<int>(ch))) return static_cast<int>(ch);
+      if (!mix()->Mix_Playing(static_cast<int>(ch)) && !reserved(static_cast<int>(ch))) return static_cast<int>(ch);
     return -1;
   }
 
@@ -147,7 +166,7 @@ struct Audio::Impl {
       if (SDL_ConvertAudio(&cvt) < 0) return nullptr;
       c.bytes.resize(static_cast<std::size_t>(cvt.len_cvt));
     }
-    c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
+    c.chunk = mix()->Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
     if (!c.chunk) return nullptr;
     Mix_Chunk* out = c.chunk;
     chunks.emplace(clip.id(), std::move(c));
@@ -160,22 +179,26 @@ Audio::Audio(const AudioDef& def) : impl_(std::make_unique<Impl>()) {
     log::info("Audio muted: no sound device is used");
     return;
   }
+  if (!loadMix()) {
+    log::info("Audio muted: no sound mixer");
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log::info("Audio muted: no sound device");
     return;
   }
-  if (Mix_OpenAudio(def.sampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (mix()->Mix_OpenAudio(def.sampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     log::info("Audio muted: no sound device");
     return;
   }
   int freq = 0, ch = 0;
   Uint16 fmt = 0;
-  Mix_QuerySpec(&freq, &fmt, &ch);
+  mix()->Mix_QuerySpec(&freq, &fmt, &ch);
   impl_->rate = freq;
   impl_->format = fmt;
   impl_->channels = ch;
-  int n = Mix_AllocateChannels(std::max(1, def.mixChannels));
+  int n = mix()->Mix_AllocateChannels(std::max(1, def.mixChannels));
   impl_->owners.assign(static_cast<std::size_t>(n), 0);
   open_ = true;
 }
@@ -185,10 +208,10 @@ Audio::~Audio() { close(); }
 void Audio::close() {
   if (!open_) return;
   impl_->pending.clear();  // waits for clips still being made
-  Mix_HaltChannel(-1);
-  for (auto& [id, c] : impl_->chunks) Mix_FreeChunk(c.chunk);
+  mix()->Mix_HaltChannel(-1);
+  for (auto& [id, c] : impl_->chunks) mix()->Mix_FreeChunk(c.chunk);
   impl_->chunks.clear();
-  Mix_CloseAudio();
+  mix()->Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   open_ = false;
 }
@@ -202,8 +225,8 @@ void Audio::setMasterVolume(float v) {
   // Rescale the sounds under way.
   for (std::size_t ch = 0; ch < impl_->owners.size(); ++ch)
     if (impl_->owners[ch]) {
-      int cur = Mix_Volume(static_cast<int>(ch), -1);
-      Mix_Volume(static_cast<int>(ch), static_cast<int>(cur * master_ / old + 0.5f));
+      int cur = mix()->Mix_Volume(static_cast<int>(ch), -1);
+      mix()->Mix_Volume(static_cast<int>(ch), static_cast<int>(cur * master_ / old + 0.5f));
     }
 }
 
@@ -213,7 +236,7 @@ int Audio::startClip(const AudioClip& clip, bool loop, float volume, std::uint64
     int ch = impl_->freeChannel();
     if (ch < 0) return -1;
     impl_->owners[static_cast<std::size_t>(ch)] = owner;
-    Mix_Volume(ch, mixVolume(volume * master_));
+    mix()->Mix_Volume(ch, mixVolume(volume * master_));
     impl_->pending.push_back(
         {clip, loop, ch, owner, std::async(std::launch::async, [clip] { (void)clip.samples(); })});
     return ch;
@@ -224,10 +247,10 @@ int Audio::startClip(const AudioClip& clip, bool loop, float volume, std::uint64
     return -1;
   }
   int ch = impl_->freeChannel();
-  if (ch >= 0) ch = Mix_PlayChannel(ch, chunk, loop ? -1 : 0);
+  if (ch >= 0) ch = mix()->Mix_PlayChannel(ch, chunk, loop ? -1 : 0);
   if (ch < 0 || static_cast<std::size_t>(ch) >= impl_->owners.size()) return -1;
   impl_->owners[static_cast<std::size_t>(ch)] = owner;
-  Mix_Volume(ch, mixVolume(volume * master_));
+  mix()->Mix_Volume(ch, mixVolume(volume * master_));
   return ch;
 }
 
@@ -243,7 +266,7 @@ void Audio::pollEvents(Engine&) {
     if (it->owner && impl_->owners[static_cast<std::size_t>(ch)] == it->owner) {
       Mix_Chunk* chunk = impl_->chunkFor(it->clip);
       if (chunk) {
-        Mix_PlayChannel(ch, chunk, it->loop ? -1 : 0);
+        mix()->Mix_PlayChannel(ch, chunk, it->loop ? -1 : 0);
       } else {
         log::warn("Audio clip could not be converted: " + it->clip.name());
         impl_->owners[static_cast<std::size_t>(ch)] = 0;
@@ -256,7 +279,7 @@ void Audio::pollEvents(Engine&) {
 void Audio::haltChannel(int channel, std::uint64_t owner) {
   if (!open_ || channel < 0 || static_cast<std::size_t>(channel) >= impl_->owners.size()) return;
   if (impl_->owners[static_cast<std::size_t>(channel)] != owner) return;
-  Mix_HaltChannel(channel);
+  mix()->Mix_HaltChannel(channel);
   impl_->owners[static_cast<std::size_t>(channel)] = 0;
   // A clip still being made stays unheard (its thread finishes on its own).
   for (Impl::Pending& p : impl_->pending)
@@ -266,18 +289,18 @@ void Audio::haltChannel(int channel, std::uint64_t owner) {
 void Audio::setChannelVolume(int channel, float volume, std::uint64_t owner) {
   if (!open_ || channel < 0 || static_cast<std::size_t>(channel) >= impl_->owners.size()) return;
   if (impl_->owners[static_cast<std::size_t>(channel)] != owner) return;
-  Mix_Volume(channel, mixVolume(volume * master_));
+  mix()->Mix_Volume(channel, mixVolume(volume * master_));
 }
 
 bool Audio::channelPlaying(int channel, std::uint64_t owner) const {
   if (!open_ || channel < 0 || static_cast<std::size_t>(channel) >= impl_->owners.size()) return false;
   return impl_->owners[static_cast<std::size_t>(channel)] == owner &&
-         (Mix_Playing(channel) != 0 || impl_->reserved(channel));
+         (mix()->Mix_Playing(channel) != 0 || impl_->reserved(channel));
 }
 
 bool Audio::channelBusy(int channel) const {
   if (!open_ || channel < 0 || static_cast<std::size_t>(channel) >= impl_->owners.size()) return false;
-  return Mix_Playing(channel) != 0;
+  return mix()->Mix_Playing(channel) != 0;
 }
 
 Audio& audio() {

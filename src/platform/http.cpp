@@ -1,7 +1,11 @@
 #include "platform/http.h"
 
+// The functions are called through a table of pointers (below): curl's type-checking macros,
+// which share the functions' names, would stand in the way.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
+#include "platform/dynamic_library.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -35,6 +39,27 @@ struct HttpState {
 using detail::HttpState;
 
 namespace {
+
+// libcurl and the many libraries it needs (TLS, Kerberos, LDAP, SSH...) are loaded at the first
+// request rather than at program start: most runs (a headless play, the verifier) make none.
+#define CURL_FUNCTIONS(X) \
+  X(curl_global_init) X(curl_multi_init) X(curl_multi_setopt) X(curl_multi_remove_handle) \
+  X(curl_easy_cleanup) X(curl_multi_cleanup) X(curl_easy_init) X(curl_easy_setopt) \
+  X(curl_multi_add_handle) X(curl_multi_strerror) X(curl_multi_perform) X(curl_multi_info_read) \
+  X(curl_easy_getinfo) X(curl_easy_strerror) X(curl_easy_escape) X(curl_free)
+struct CurlApi {
+  CURL_FUNCTIONS(BRIM_LIBRARY_FIELD)
+};
+
+// The library, loaded on the first call; nullptr when it cannot be had.
+const CurlApi* curlLoaded() {
+  static const CurlApi* api = detail::loadLibrary<CurlApi>(
+      "libcurl.so.4", [](detail::Binder& b, CurlApi& t) { CURL_FUNCTIONS(BRIM_LIBRARY_BIND) });
+  return api;
+}
+
+// Only called once a handle exists, which needed the library.
+const CurlApi& curl() { return *curlLoaded(); }
 
 constexpr const char* kUserAgent = "Brimlet/" BRIMLET_VERSION;
 constexpr long kMaxHostConnections = 8;
@@ -96,10 +121,10 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 bool encodeForm(CURL* easy, const std::vector<std::pair<std::string, std::string>>& form,
                 std::string& out) {
   auto escape = [&](const std::string& text) {
-    char* e = curl_easy_escape(easy, text.data(), static_cast<int>(text.size()));
+    char* e = curl().curl_easy_escape(easy, text.data(), static_cast<int>(text.size()));
     if (!e) return false;
     out += e;
-    curl_free(e);
+    curl().curl_free(e);
     return true;
   };
   for (std::size_t i = 0; i < form.size(); ++i) {
@@ -117,15 +142,18 @@ std::string loggableUrl(const std::string& url) { return url.substr(0, url.find_
 }  // namespace
 
 struct HttpClient::Impl {
-  CURLM* multi = nullptr;
+  CURLM* multi = nullptr;   // made at the first request
+  bool startFailed = false; // the library or the handle could not be had: requests fail at once
+  // Loads libcurl and makes the multi handle on first use; whether requests can run.
+  bool ready();
   HttpLimits limits;
   std::vector<std::shared_ptr<HttpState>> active;
 
   // Ends a running transfer: detaches it from curl and drops the client's reference.
   void detach(HttpState& s) {
     if (s.easy) {
-      curl_multi_remove_handle(multi, s.easy);
-      curl_easy_cleanup(s.easy);
+      curl().curl_multi_remove_handle(multi, s.easy);
+      curl().curl_easy_cleanup(s.easy);
       s.easy = nullptr;
     }
     auto it = std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == &s; });
@@ -167,25 +195,32 @@ HttpClient& HttpClient::shared() {
   return client;
 }
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-  static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (init == CURLE_OK) impl_->multi = curl_multi_init();
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+
+bool HttpClient::Impl::ready() {
+  if (multi || startFailed) return multi != nullptr;
+  startFailed = true;
+  if (!curlLoaded()) return false;
+  static const CURLcode init = curl().curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (init == CURLE_OK) multi = curl().curl_multi_init();
   // Requests beyond this many to one host wait for a connection to come free and reuse it,
   // rather than opening a connection each.
-  if (impl_->multi) curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+  if (multi) curl().curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+  startFailed = multi == nullptr;
+  return multi != nullptr;
 }
 
 HttpClient::~HttpClient() {
   for (auto& s : impl_->active) {
     if (s->easy) {
-      curl_multi_remove_handle(impl_->multi, s->easy);
-      curl_easy_cleanup(s->easy);
+      curl().curl_multi_remove_handle(impl_->multi, s->easy);
+      curl().curl_easy_cleanup(s->easy);
       s->easy = nullptr;
     }
     fail(*s, "Request aborted");
   }
   impl_->active.clear();
-  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) curl().curl_multi_cleanup(impl_->multi);
 }
 
 HttpRequest HttpClient::start(std::string url,
@@ -199,53 +234,53 @@ HttpRequest HttpClient::start(std::string url,
     fail(s, "Unsupported URL scheme (only http:// and https:// are allowed)");
     return HttpRequest(state);
   }
-  if (!impl_->multi || !(s.easy = curl_easy_init())) {
+  if (!impl_->ready() || !(s.easy = curl().curl_easy_init())) {
     fail(s, "The HTTP client could not be started");
     return HttpRequest(state);
   }
   CURL* e = s.easy;
   auto abandon = [&](std::string error) {
-    curl_easy_cleanup(e);
+    curl().curl_easy_cleanup(e);
     s.easy = nullptr;
     fail(s, std::move(error));
     return HttpRequest(state);
   };
-  if (curl_easy_setopt(e, CURLOPT_URL, s.url.c_str()) != CURLE_OK) return abandon("Malformed URL");
-  if (curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
-      curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+  if (curl().curl_easy_setopt(e, CURLOPT_URL, s.url.c_str()) != CURLE_OK) return abandon("Malformed URL");
+  if (curl().curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+      curl().curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
     return abandon("The HTTP client could not restrict the protocols");
   }
-  curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  curl().curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
+  curl().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
+  curl().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+  curl().curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
+  curl().curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+  curl().curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
+  curl().curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl().curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
   const HttpLimits& limits = impl_->limits;
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, std::max(1L, limits.connectSeconds));
+  curl().curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, std::max(1L, limits.connectSeconds));
   // Ends a transfer that moves slower than the limit for that long, also one whose server
   // accepted the connection and never answers.
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, limits.stallBytesPerSecond));
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.stallSeconds));
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, limits.stallBytesPerSecond));
+  curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.stallSeconds));
+  curl().curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // A fresh connection for every request: a kept-alive connection that the server is closing, or
   // whose worker it holds, left a request hanging until the stall limit. The game makes few
   // requests, so the handshake costs nothing a player notices.
-  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
+  curl().curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+  curl().curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
   if (form) {
     std::string body;
     if (!encodeForm(e, *form, body)) return abandon("The form could not be encoded");
     // Copied by curl; the Content-Type defaults to application/x-www-form-urlencoded.
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    if (curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.c_str()) != CURLE_OK) {
+    curl().curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    if (curl().curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.c_str()) != CURLE_OK) {
       return abandon("The form could not be encoded");
     }
   }
-  if (CURLMcode rc = curl_multi_add_handle(impl_->multi, e); rc != CURLM_OK) {
-    return abandon(curl_multi_strerror(rc));
+  if (CURLMcode rc = curl().curl_multi_add_handle(impl_->multi, e); rc != CURLM_OK) {
+    return abandon(curl().curl_multi_strerror(rc));
   }
   impl_->active.push_back(state);
   return HttpRequest(state);
@@ -254,19 +289,19 @@ HttpRequest HttpClient::start(std::string url,
 void HttpClient::poll() {
   if (!impl_->multi || impl_->active.empty()) return;
   int running = 0;
-  curl_multi_perform(impl_->multi, &running);
+  curl().curl_multi_perform(impl_->multi, &running);
   int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &queued)) {
+  while (CURLMsg* msg = curl().curl_multi_info_read(impl_->multi, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
     CURL* e = msg->easy_handle;
     CURLcode result = msg->data.result;
     HttpState* s = nullptr;
-    curl_easy_getinfo(e, CURLINFO_PRIVATE, &s);
+    curl().curl_easy_getinfo(e, CURLINFO_PRIVATE, &s);
     if (!s) continue;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &s->status);
+    curl().curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &s->status);
     if (result != CURLE_OK) {
       curl_off_t connected = 0;
-      curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
+      curl().curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
       if (s->tooLarge) {
         fail(*s, "Reply too large");
       } else if (result == CURLE_OPERATION_TIMEDOUT &&
@@ -275,7 +310,7 @@ void HttpClient::poll() {
         log::warn(kHttpStalledLog + loggableUrl(s->url));
         fail(*s, "Transfer stalled: " + std::string(s->errorBuffer[0] ? s->errorBuffer : "too slow for too long"));
       } else {
-        fail(*s, s->errorBuffer[0] ? std::string(s->errorBuffer) : curl_easy_strerror(result));
+        fail(*s, s->errorBuffer[0] ? std::string(s->errorBuffer) : curl().curl_easy_strerror(result));
       }
     } else if (s->status >= 400) {
       fail(*s, !s->statusLine.empty() ? s->statusLine : "HTTP error " + std::to_string(s->status));

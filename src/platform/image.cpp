@@ -11,11 +11,30 @@
 #include <mutex>
 
 #include "platform/backend/sdl_backend.h"
+#include "platform/dynamic_library.h"
 #include "platform/log.h"
 
 namespace brim {
 
 namespace {
+
+// SDL_image, loaded when the first image file is decoded or encoded (the game draws its pictures
+// itself; only loaded or saved files need it).
+#define IMG_FUNCTIONS(X) X(IMG_Init) X(IMG_Load_RW) X(IMG_SavePNG_RW)
+struct ImgApi {
+  IMG_FUNCTIONS(BRIM_LIBRARY_FIELD)
+};
+
+// The library, loaded and started on the first call; nullptr when it cannot be had.
+const ImgApi* img() {
+  static const ImgApi* api = [] {
+    const ImgApi* a = detail::loadLibrary<ImgApi>(
+        "libSDL2_image-2.0.so.0", [](detail::Binder& b, ImgApi& t) { IMG_FUNCTIONS(BRIM_LIBRARY_BIND) });
+    if (a) a->IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    return a;
+  }();
+  return api;
+}
 
 std::atomic<std::uint64_t> nextTextureId{1};
 
@@ -59,10 +78,7 @@ SDL_Surface* surfaceOver(int w, int h, const std::vector<std::uint8_t>& px) {
 
 namespace sdl {
 
-void initImage() {
-  static std::once_flag once;
-  std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-}
+bool initImage() { return img() != nullptr; }
 
 }  // namespace sdl
 
@@ -89,9 +105,8 @@ Texture Texture::fromEncoded(std::string_view bytes) {
     log::warn("Image could not be decoded");
     return {};
   }
-  sdl::initImage();
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  SDL_RWops* rw = sdl::initImage() ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
+  SDL_Surface* s = rw ? img()->IMG_Load_RW(rw, 1) : nullptr;
   if (!s) {
     log::warn("Image could not be decoded");
     return {};
@@ -177,8 +192,7 @@ Color Texture::pixel(int x, int y) const {
 std::string Texture::encodePng(PngChannels channels) const {
   const Data* d = ready();
   if (!d) return {};
-  sdl::initImage();
-  SDL_Surface* s = surfaceOver(d->w, d->h, d->px);
+  SDL_Surface* s = sdl::initImage() ? surfaceOver(d->w, d->h, d->px) : nullptr;
   if (s && channels == PngChannels::Rgb) {
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
     SDL_FreeSurface(s);
@@ -200,7 +214,7 @@ std::string Texture::encodePng(PngChannels channels) const {
     rw->write = sinkWrite;
     rw->close = sinkClose;
     rw->hidden.unknown.data1 = &sink;
-    ok = IMG_SavePNG_RW(s, rw, 1) == 0;
+    ok = img()->IMG_SavePNG_RW(s, rw, 1) == 0;
   }
   SDL_FreeSurface(s);
   if (!ok) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dynamic_library.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/time.h"
@@ -17,6 +18,24 @@
 namespace brim {
 
 namespace {
+
+// SDL_ttf, loaded when the first text is drawn (never for a headless run).
+#define TTF_FUNCTIONS(X) \
+  X(TTF_CloseFont) X(TTF_Init) X(TTF_OpenFont) X(TTF_Quit) \
+  X(TTF_RenderUTF8_Blended_Wrapped) X(TTF_SetFontOutline) X(TTF_SetFontWrappedAlign)
+struct TtfApi {
+  TTF_FUNCTIONS(BRIM_LIBRARY_FIELD)
+};
+
+// The library, loaded on the first call; nullptr when it cannot be had.
+const TtfApi* loadTtf() {
+  static const TtfApi* api = detail::loadLibrary<TtfApi>(
+      "libSDL2_ttf-2.0.so.0", [](detail::Binder& b, TtfApi& t) { TTF_FUNCTIONS(BRIM_LIBRARY_BIND) });
+  return api;
+}
+
+// Only called once fonts are ready, which needed the library.
+const TtfApi* ttf() { return loadTtf(); }
 
 constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -32,7 +51,7 @@ class Fonts {
   }
   ~Fonts() {
     closeAll();
-    if (ttfReady_) TTF_Quit();
+    if (ttfReady_) ttf()->TTF_Quit();
   }
 
   TTF_Font* font(bool bold, int px) {
@@ -42,7 +61,7 @@ class Fonts {
     if (missing_[bold ? 1 : 0]) return nullptr;
     // Labels whose size animates would open a font per size: start over past a bound.
     if (open_.size() >= kMaxOpenFonts) closeAll();
-    TTF_Font* f = TTF_OpenFont(bold ? kBoldFont : kRegularFont, px);
+    TTF_Font* f = ttf()->TTF_OpenFont(bold ? kBoldFont : kRegularFont, px);
     if (!f) {
       missing_[bold ? 1 : 0] = true;
       log::error(std::string("UI font could not be opened: ") + (bold ? kBoldFont : kRegularFont) +
@@ -57,7 +76,12 @@ class Fonts {
   bool ready() {
     if (ttfReady_) return true;
     if (ttfFailed_) return false;
-    if (TTF_Init() != 0) {
+    if (!loadTtf()) {
+      ttfFailed_ = true;
+      log::error("SDL_ttf could not be loaded; text is not drawn");
+      return false;
+    }
+    if (ttf()->TTF_Init() != 0) {
       ttfFailed_ = true;
       log::error(std::string("SDL_ttf could not start; text is not drawn: ") + TTF_GetError());
       return false;
@@ -66,7 +90,7 @@ class Fonts {
     return true;
   }
   void closeAll() {
-    for (auto& [k, f] : open_) TTF_CloseFont(f);
+    for (auto& [k, f] : open_) ttf()->TTF_CloseFont(f);
     open_.clear();
   }
   bool ttfReady_ = false, ttfFailed_ = false;
@@ -85,13 +109,13 @@ std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std
 // Renders one layer of text in a colour; an empty bitmap on failure.
 Bitmap renderLayer(TTF_Font* font, const std::string& text, Color c, int wrapPx, HAlign align, int outlinePx) {
   Bitmap out;
-  TTF_SetFontOutline(font, outlinePx);
-  TTF_SetFontWrappedAlign(font, align == HAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+  ttf()->TTF_SetFontOutline(font, outlinePx);
+  ttf()->TTF_SetFontWrappedAlign(font, align == HAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                 : align == HAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                          : TTF_WRAPPED_ALIGN_CENTER);
   SDL_Color col{channel(c.r), channel(c.g), channel(c.b), 255};
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), col, static_cast<Uint32>(std::max(0, wrapPx)));
-  TTF_SetFontOutline(font, 0);
+  SDL_Surface* s = ttf()->TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), col, static_cast<Uint32>(std::max(0, wrapPx)));
+  ttf()->TTF_SetFontOutline(font, 0);
   if (!s) return out;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(s);

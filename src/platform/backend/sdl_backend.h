@@ -32,8 +32,8 @@ struct Window::Impl {
 
 namespace sdl {
 
-/// Initialises SDL_image once (PNG and JPEG).
-void initImage();
+/// Loads and starts SDL_image once (PNG and JPEG); false (logged) when it cannot be loaded.
+bool initImage();
 
 /// A vertex of the triangle batches; the same layout as SDL_Vertex.
 struct Vertex {
