@@ -268,7 +268,12 @@ TEST(Verifier, StrictChecksNameTheVariantsThatLoseAndWhatLiesUnderTheHud) {
   thin.levelHint = {{-2.45f, 1.25f}, {0.6f, 0.42f}};
   LevelData underHud = thin;
   underHud.tap.pos = {2.0f, 2.7f};
-  const std::string text = databaseOf({thin, underHud});
+  // A tap high in the right corner hides under the coin panel; one on the left wall, pouring
+  // right, so far out that most of it is off the screen.
+  LevelData underCoins = thin, outside = thin;
+  underCoins.tap.pos = {2.45f, 3.2f};
+  outside.tap = {{-2.9f, 2.0f}, static_cast<int>(DirectionOfTap::Right)};
+  const std::string text = databaseOf({thin, underHud, underCoins, outside});
 
   VerifyDef basic;
   basic.strict = false;
@@ -284,6 +289,11 @@ TEST(Verifier, StrictChecksNameTheVariantsThatLoseAndWhatLiesUnderTheHud) {
 
   VerifyRow hud = verifyLevel(text, 2, strict);
   EXPECT_NE(hud.reason.find("the tap under HintButton"), std::string::npos) << hud.reason;
+  EXPECT_EQ(hud.reason.find("CoinPanel"), std::string::npos) << hud.reason;
+  VerifyRow coins = verifyLevel(text, 3, strict);
+  EXPECT_NE(coins.reason.find("the tap under CoinPanel"), std::string::npos) << coins.reason;
+  VerifyRow out = verifyLevel(text, 4, strict);
+  EXPECT_NE(out.reason.find("the tap outside the view"), std::string::npos) << out.reason;
 }
 
 TEST(Verifier, ShippedLevelsThatWereMendedPassTheStrictChecks) {

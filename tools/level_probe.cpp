@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/renderers.h"
 #include "platform/ui.h"
 
 namespace brim {
@@ -71,6 +72,33 @@ bool LevelProbe::lineFree(const std::vector<Vec2>& line) {
   return true;
 }
 
+namespace {
+
+// The world box of everything drawn for `e` and its children; false when nothing is drawn.
+bool pictureBounds(Entity* e, Bounds& out) {
+  bool any = false;
+  auto merge = [&](const Bounds& b) {
+    if (any) {
+      out.add(b.min);
+      out.add(b.max);
+    } else {
+      out = b;
+    }
+    any = true;
+  };
+  for (const auto& c : e->components()) {
+    Bounds b;
+    if (auto* r = dynamic_cast<RenderComponent*>(c.get()); r && r->enabled() && r->worldBounds(b)) merge(b);
+  }
+  for (Entity* child : e->children()) {
+    Bounds b;
+    if (child->activeSelf() && pictureBounds(child, b)) merge(b);
+  }
+  return any;
+}
+
+}  // namespace
+
 std::vector<std::string> LevelProbe::hudOverlaps() {
   std::vector<std::string> out;
   Camera* cam = Camera::main();
@@ -83,6 +111,25 @@ std::vector<std::string> LevelProbe::hudOverlaps() {
   std::vector<std::pair<std::string, Vec2>> marks;
   for (Entity* tap : engine.findAllWithTag("Interactive")) marks.push_back({"the tap", tap->position().xy()});
   if (Entity* glass = engine.findWithTag("GlassParent")) marks.push_back({"the glass", glass->position().xy()});
+  // The tap must be seen: the middle of its picture inside the view (a tap on a side wall may
+  // reach out of it), and the picture clear of the coin panel, which stands over the top right of
+  // the play area.
+  const Bounds view = cam->viewBounds();
+  for (Entity* tap : engine.findAllWithTag("Interactive")) {
+    Bounds picture;
+    if (!pictureBounds(tap, picture)) continue;
+    const Vec2 middle = (picture.min + picture.max) * 0.5f;
+    if (middle.x < view.min.x || middle.x > view.max.x || middle.y > view.max.y)
+      out.push_back("the tap outside the view");
+    for (const char* panel : {"CoinPanel"})
+      for (RectTransform* rt : engine.findComponents<RectTransform>())
+        if (rt->entity().name() == panel) {
+          const Rect r = rt->screenRect();
+          const Vec3 a = cam->screenToWorld({r.x, r.y}), c = cam->screenToWorld({r.x + r.w, r.y + r.h});
+          const Bounds shown{{std::min(a.x, c.x), std::min(a.y, c.y)}, {std::max(a.x, c.x), std::max(a.y, c.y)}};
+          if (picture.intersects(shown)) out.push_back(std::string("the tap under ") + panel);
+        }
+  }
   for (Button* b : engine.findComponents<Button>()) {
     const Rect r = b->screenRect();
     if (r.w <= 0 || r.h <= 0) continue;
