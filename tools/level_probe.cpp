@@ -97,6 +97,12 @@ bool pictureBounds(Entity* e, Bounds& out) {
   return any;
 }
 
+// The world box under a screen rectangle.
+Bounds worldBox(const Camera& cam, const Rect& r) {
+  const Vec3 a = cam.screenToWorld({r.x, r.y}), c = cam.screenToWorld({r.x + r.w, r.y + r.h});
+  return {{std::min(a.x, c.x), std::min(a.y, c.y)}, {std::max(a.x, c.x), std::max(a.y, c.y)}};
+}
+
 }  // namespace
 
 std::vector<std::string> LevelProbe::hudOverlaps() {
@@ -109,33 +115,29 @@ std::vector<std::string> LevelProbe::hudOverlaps() {
   // Points that stand for the level's parts: the taps and the glass by their place, everything
   // solid by the colliders under a grid of points over each control.
   std::vector<std::pair<std::string, Vec2>> marks;
-  for (Entity* tap : engine.findAllWithTag("Interactive")) marks.push_back({"the tap", tap->position().xy()});
-  if (Entity* glass = engine.findWithTag("GlassParent")) marks.push_back({"the glass", glass->position().xy()});
   // The tap must be seen: the middle of its picture inside the view (a tap on a side wall may
   // reach out of it), and the picture clear of the coin panel, which stands over the top right of
   // the play area.
   const Bounds view = cam->viewBounds();
+  Entity* coins = engine.find("CoinPanel");
+  RectTransform* coinRect = coins ? coins->get<RectTransform>() : nullptr;
   for (Entity* tap : engine.findAllWithTag("Interactive")) {
+    marks.push_back({"the tap", tap->position().xy()});
     Bounds picture;
     if (!pictureBounds(tap, picture)) continue;
     const Vec2 middle = (picture.min + picture.max) * 0.5f;
     if (middle.x < view.min.x || middle.x > view.max.x || middle.y > view.max.y)
       out.push_back("the tap outside the view");
-    for (const char* panel : {"CoinPanel"})
-      for (RectTransform* rt : engine.findComponents<RectTransform>())
-        if (rt->entity().name() == panel) {
-          const Rect r = rt->screenRect();
-          const Vec3 a = cam->screenToWorld({r.x, r.y}), c = cam->screenToWorld({r.x + r.w, r.y + r.h});
-          const Bounds shown{{std::min(a.x, c.x), std::min(a.y, c.y)}, {std::max(a.x, c.x), std::max(a.y, c.y)}};
-          if (picture.intersects(shown)) out.push_back(std::string("the tap under ") + panel);
-        }
+    if (coinRect && picture.intersects(worldBox(*cam, coinRect->screenRect())))
+      out.push_back("the tap under " + coins->name());
   }
+  if (Entity* glass = engine.findWithTag("GlassParent")) marks.push_back({"the glass", glass->position().xy()});
   for (Button* b : engine.findComponents<Button>()) {
     const Rect r = b->screenRect();
     if (r.w <= 0 || r.h <= 0) continue;
     const std::string control = b->entity().name();
-    const Vec3 a = cam->screenToWorld({r.x, r.y}), c = cam->screenToWorld({r.x + r.w, r.y + r.h});
-    const float x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x), y0 = std::min(a.y, c.y), y1 = std::max(a.y, c.y);
+    const Bounds box = worldBox(*cam, r);
+    const float x0 = box.min.x, x1 = box.max.x, y0 = box.min.y, y1 = box.max.y;
     bool solid = false;
     for (const auto& [what, at] : marks)
       if (at.x >= x0 && at.x <= x1 && at.y >= y0 && at.y <= y1) out.push_back(what + " under " + control);
