@@ -28,14 +28,12 @@ struct MixApi {
 };
 
 // The library, loaded on the first call; nullptr when it cannot be had.
-const MixApi* loadMix() {
+const MixApi* mix() {
   static const MixApi* api = detail::loadLibrary<MixApi>(
       "libSDL2_mixer-2.0.so.0", [](detail::Binder& b, MixApi& t) { MIX_FUNCTIONS(BRIM_LIBRARY_BIND) });
   return api;
 }
 
-// Only called while the device is open, which needed the library.
-const MixApi* mix() { return loadMix(); }
 
 std::atomic<std::uint64_t> nextClipId{1};
 std::atomic<std::uint64_t> nextSourceId{1};
@@ -179,7 +177,7 @@ Audio::Audio(const AudioDef& def) : impl_(std::make_unique<Impl>()) {
     log::info("Audio muted: no sound device is used");
     return;
   }
-  if (!loadMix()) {
+  if (!mix()) {
     log::info("Audio muted: no sound mixer");
     return;
   }

@@ -28,14 +28,12 @@ struct TtfApi {
 };
 
 // The library, loaded on the first call; nullptr when it cannot be had.
-const TtfApi* loadTtf() {
+const TtfApi* ttf() {
   static const TtfApi* api = detail::loadLibrary<TtfApi>(
       "libSDL2_ttf-2.0.so.0", [](detail::Binder& b, TtfApi& t) { TTF_FUNCTIONS(BRIM_LIBRARY_BIND) });
   return api;
 }
 
-// Only called once fonts are ready, which needed the library.
-const TtfApi* ttf() { return loadTtf(); }
 
 constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -76,7 +74,7 @@ class Fonts {
   bool ready() {
     if (ttfReady_) return true;
     if (ttfFailed_) return false;
-    if (!loadTtf()) {
+    if (!ttf()) {
       ttfFailed_ = true;
       log::error("SDL_ttf could not be loaded; text is not drawn");
       return false;
