@@ -75,9 +75,11 @@ bool LevelProbe::lineFree(const std::vector<Vec2>& line) {
 namespace {
 
 // The world box of everything drawn for `e` and its children; false when nothing is drawn.
-bool pictureBounds(Entity* e, Bounds& out) {
+bool pictureBounds(const Entity& e, Bounds& out) {
   bool any = false;
-  auto merge = [&](const Bounds& b) {
+  for (RenderComponent* r : e.getAllInChildren<RenderComponent>()) {
+    Bounds b;
+    if (!r->isActiveAndEnabled() || !r->worldBounds(b)) continue;
     if (any) {
       out.add(b.min);
       out.add(b.max);
@@ -85,14 +87,6 @@ bool pictureBounds(Entity* e, Bounds& out) {
       out = b;
     }
     any = true;
-  };
-  for (const auto& c : e->components()) {
-    Bounds b;
-    if (auto* r = dynamic_cast<RenderComponent*>(c.get()); r && r->enabled() && r->worldBounds(b)) merge(b);
-  }
-  for (Entity* child : e->children()) {
-    Bounds b;
-    if (child->activeSelf() && pictureBounds(child, b)) merge(b);
   }
   return any;
 }
@@ -124,7 +118,7 @@ std::vector<std::string> LevelProbe::hudOverlaps() {
   for (Entity* tap : engine.findAllWithTag("Interactive")) {
     marks.push_back({"the tap", tap->position().xy()});
     Bounds picture;
-    if (!pictureBounds(tap, picture)) continue;
+    if (!pictureBounds(*tap, picture)) continue;
     const Vec2 middle = (picture.min + picture.max) * 0.5f;
     if (middle.x < view.min.x || middle.x > view.max.x || middle.y > view.max.y)
       out.push_back("the tap outside the view");

@@ -34,7 +34,6 @@ const MixApi* mix() {
   return api;
 }
 
-
 std::atomic<std::uint64_t> nextClipId{1};
 std::atomic<std::uint64_t> nextSourceId{1};
 

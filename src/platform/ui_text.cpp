@@ -34,7 +34,6 @@ const TtfApi* ttf() {
   return api;
 }
 
-
 constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kMaxPixelSize = 512;
